@@ -1,0 +1,37 @@
+# Installs the Debian packages that building and testing need, once: a second
+# run finds them all and installs nothing. Without root it names the one
+# command to run and stops.
+
+DPLAUNCH_PACKAGES=(
+  cmake
+  g++
+  libgtest-dev
+  clang-format
+  g++-mingw-w64-i686
+)
+
+MissingPackages() {
+  local package
+  for package in "${DPLAUNCH_PACKAGES[@]}"; do
+    if ! dpkg-query -W -f='${Status}\n' "$package" 2>/dev/null | grep -q '^install ok installed$'; then
+      echo "$package"
+    fi
+  done
+}
+
+EnsurePackages() {
+  local missing
+  mapfile -t missing < <(MissingPackages)
+  if [ "${#missing[@]}" -eq 0 ]; then
+    return 0
+  fi
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "Missing packages; as root, run:" >&2
+    echo "  apt-get update && apt-get install -y --no-install-recommends ${missing[*]}" >&2
+    exit 1
+  fi
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -q </dev/null
+  apt-get install -y -q --no-install-recommends "${missing[@]}" </dev/null
+}

@@ -1,0 +1,95 @@
+#include "launch_sequence.h"
+
+#include "system_error_report.h"
+#include "wide_string_copy.h"
+#include "word_size_probe.h"
+
+static DWORD MeasureWideString(const wchar_t* text) {
+  DWORD length = 0;
+  while (text[length] != L'\0') {
+    ++length;
+  }
+  return length;
+}
+
+void RunLaunchSequence(ConsoleOutput* output) {
+  WriteFormatted(output, L"Running dpinst depending on the underlying platform\n");
+
+  const wchar_t* toolName = L"dpinst86.exe";
+  if (IsWindows64Bit()) {
+    WriteFormatted(output, L"We are on a 64-bit OS.\n");
+    toolName = L"dpinst64.exe";
+  } else {
+    WriteFormatted(output, L"We are on a 32-bit OS.\n");
+  }
+
+  // CreateProcessW may write into its command line, so it gets a heap copy
+  // rather than the constant.
+  const DWORD capacity = MeasureWideString(toolName) + 1;
+  HANDLE heap = GetProcessHeap();
+  wchar_t* commandLine = nullptr;
+  if (heap != nullptr) {
+    commandLine = static_cast<wchar_t*>(HeapAlloc(heap, 0, capacity * sizeof(wchar_t)));
+  }
+  if (commandLine == nullptr) {
+    WriteFormatted(output, L"Out of memory.\n");
+    return;
+  }
+  // Sized for the whole name, so the copy cannot fall short.
+  CopyWideStringBounded(commandLine, capacity, nullptr, toolName, kCopyMaximumLength);
+
+  PROCESS_INFORMATION processInformation = {};
+  STARTUPINFOW startupInfo = {};
+  startupInfo.cb = sizeof(startupInfo);
+
+  WCHAR directory[MAX_PATH];
+  const DWORD directoryLength = GetCurrentDirectoryW(MAX_PATH, directory);
+  if (directoryLength == 0) {
+    ReportSystemError(output, L"GetCurrentDirectory()");
+    HeapFree(heap, 0, commandLine);
+    return;
+  }
+  if (directoryLength > MAX_PATH) {
+    WriteFormatted(output, L"Buffer too small; need %d characters\n",
+                   static_cast<int>(directoryLength));
+    HeapFree(heap, 0, commandLine);
+    return;
+  }
+
+  // The bare name as the whole command line lets the platform find the tool;
+  // no handles and no arguments of the launcher's reach it.
+  if (CreateProcessW(nullptr, commandLine, nullptr, nullptr, FALSE, 0, nullptr, directory,
+                     &startupInfo, &processInformation)) {
+    WriteFormatted(output, L"CreateProcess succeeded\n");
+  } else {
+    ReportSystemError(output, L"CreateProcess()");
+  }
+
+  if (processInformation.hProcess != nullptr) {
+    // Whoever reads a file or pipe learns which build runs before it ends,
+    // and keeps those lines if the launcher is stopped while it waits.
+    FlushConsoleOutput(output);
+    if (WaitForSingleObject(processInformation.hProcess, INFINITE) == WAIT_OBJECT_0) {
+      WriteFormatted(output, L"Process finished.\n");
+    } else {
+      ReportSystemError(output, L"WaitForSingleObject");
+    }
+
+    // Starts at 0 so the thread line is defined even if both queries fail.
+    DWORD exitCode = 0;
+    if (GetExitCodeProcess(processInformation.hProcess, &exitCode)) {
+      WriteFormatted(output, L"Process exit code = 0x%X\n", exitCode);
+    } else {
+      ReportSystemError(output, L"GetExitCodeProcess()");
+    }
+    GetExitCodeThread(processInformation.hThread, &exitCode);
+    WriteFormatted(output, L"Thread exit code = 0x%X\n", exitCode);
+
+    CloseHandle(processInformation.hProcess);
+    CloseHandle(processInformation.hThread);
+  } else {
+    WriteFormatted(output, L"No process created\n");
+  }
+
+  HeapFree(heap, 0, commandLine);
+}

@@ -1,0 +1,10 @@
+#ifndef DPLAUNCH_SYSTEM_ERROR_REPORT_H
+#define DPLAUNCH_SYSTEM_ERROR_REPORT_H
+
+#include "platform/console_output.h"
+
+// Writes "ERROR: <label>: 0x<code>: <system text>" for the calling thread's
+// last-error code. Call it straight after the failed call, before any other.
+void ReportSystemError(ConsoleOutput* output, const wchar_t* label);
+
+#endif

@@ -1,0 +1,158 @@
+#include "platform/console_output.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "fake_kernel.h"
+
+namespace {
+
+// A terminated wide string of count letters, for filling the buffer.
+std::vector<wchar_t> Letters(std::size_t count) {
+  std::vector<wchar_t> text(count, L'a');
+  text.push_back(L'\0');
+  return text;
+}
+
+class ConsoleOutputTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetFake(); }
+  void TearDown() override { ResetFake(); }
+
+  void Open(DWORD type) {
+    Fake().stdoutType = type;
+    OpenConsoleOutput(&output);
+  }
+
+  std::string Flushed() {
+    FlushConsoleOutput(&output);
+    return Fake().written;
+  }
+
+  ConsoleOutput output;
+};
+
+TEST_F(ConsoleOutputTest, WideTextIsLatin1WithQuestionMarksBeyond) {
+  Open(FILE_TYPE_DISK);
+  const wchar_t text[] = {0x41,  0x01,   0x7F,   0xA0,   0xE9,   0xFF,
+                          0x100, 0x20AC, 0xD83D, 0xDE00, 0xFFFF, 0};
+  WriteFormatted(&output, L"[%s]", text);
+  EXPECT_EQ(Flushed(), std::string("[A\x01\x7F\xA0\xE9\xFF?????]"));
+}
+
+TEST_F(ConsoleOutputTest, EveryLineFeedBecomesCarriageReturnLineFeed) {
+  Open(FILE_TYPE_DISK);
+  WriteFormatted(&output, L"a\nb\r\n%s\n", L"text\r\n");
+  EXPECT_EQ(Flushed(), "a\r\nb\r\r\ntext\r\r\n\r\n");
+}
+
+TEST_F(ConsoleOutputTest, Numbers) {
+  struct NumberCase {
+    const wchar_t* format;
+    DWORD unsignedValue;
+    int signedValue;
+    std::string expected;
+  };
+  const NumberCase cases[] = {
+      {L"0x%X", 0, 0, "0x0"},
+      {L"0x%X", 0xFF, 0, "0xFF"},
+      {L"0x%X", 267, 0, "0x10B"},
+      {L"0x%X", 0xC0000005u, 0, "0xC0000005"},
+      {L"0x%X", 0xFFFFFFFFu, 0, "0xFFFFFFFF"},
+      {L"%d", 0, 0, "0"},
+      {L"%d", 0, 301, "301"},
+      {L"%d", 0, -1, "-1"},
+      {L"%d", 0, INT_MAX, "2147483647"},
+      {L"%d", 0, INT_MIN, "-2147483648"},
+  };
+  for (const NumberCase& number : cases) {
+    ResetFake();
+    Open(FILE_TYPE_DISK);
+    if (number.format[1] == L'd') {
+      WriteFormatted(&output, number.format, number.signedValue);
+    } else {
+      WriteFormatted(&output, number.format, number.unsignedValue);
+    }
+    EXPECT_EQ(Flushed(), number.expected);
+  }
+}
+
+TEST_F(ConsoleOutputTest, PerCentSignsThatAreNoConversion) {
+  Open(FILE_TYPE_DISK);
+  WriteFormatted(&output, L"100%% %q %");
+  EXPECT_EQ(Flushed(), "100% %q %");
+}
+
+TEST_F(ConsoleOutputTest, ConsoleGetsEachCallAtOnceFilesAndPipesWait) {
+  struct DeviceCase {
+    DWORD type;
+    bool unbuffered;
+  };
+  const DeviceCase devices[] = {{FILE_TYPE_CHAR, true},
+                                {FILE_TYPE_DISK, false},
+                                {FILE_TYPE_PIPE, false},
+                                {FILE_TYPE_UNKNOWN, false}};
+  for (const DeviceCase& device : devices) {
+    ResetFake();
+    Open(device.type);
+    WriteFormatted(&output, L"one\n");
+    WriteFormatted(&output, L"two %s\n", L"x");
+    EXPECT_EQ(Fake().written, device.unbuffered ? "one\r\ntwo x\r\n" : "") << device.type;
+    EXPECT_EQ(Fake().writeSizes.size(), device.unbuffered ? 2u : 0u) << device.type;
+    EXPECT_EQ(Flushed(), "one\r\ntwo x\r\n") << device.type;
+  }
+}
+
+TEST_F(ConsoleOutputTest, BufferIsWrittenOnlyWhenItWouldOverflow) {
+  Open(FILE_TYPE_PIPE);
+  const std::vector<wchar_t> text = Letters(512);
+  WriteFormatted(&output, L"%s", text.data());
+  EXPECT_TRUE(Fake().writeSizes.empty());
+  WriteFormatted(&output, L"b");
+  EXPECT_EQ(Fake().writeSizes, std::vector<DWORD>{512});
+  EXPECT_EQ(Flushed(), std::string(512, 'a') + "b");
+}
+
+TEST_F(ConsoleOutputTest, LineEndSplitAcrossTheBufferEdgeStaysWhole) {
+  Open(FILE_TYPE_PIPE);
+  const std::vector<wchar_t> text = Letters(511);
+  WriteFormatted(&output, L"%s\n", text.data());
+  EXPECT_EQ(Flushed(), std::string(511, 'a') + "\r\n");
+  EXPECT_EQ(Fake().writeSizes, (std::vector<DWORD>{512, 1}));
+}
+
+TEST_F(ConsoleOutputTest, PartialWritesAreCompleted) {
+  Open(FILE_TYPE_PIPE);
+  Fake().writeLimit = 5;
+  WriteFormatted(&output, L"twelve bytes");
+  EXPECT_EQ(Flushed(), "twelve bytes");
+  EXPECT_EQ(Fake().writeSizes, (std::vector<DWORD>{5, 5, 2}));
+}
+
+TEST_F(ConsoleOutputTest, FailedWriteDropsTheBytesQuietly) {
+  Open(FILE_TYPE_CHAR);
+  Fake().writeFails = true;
+  WriteFormatted(&output, L"lost\n");
+  Fake().writeFails = false;
+  WriteFormatted(&output, L"kept\n");
+  EXPECT_EQ(Fake().written, "kept\r\n");
+}
+
+TEST_F(ConsoleOutputTest, NoStandardOutputWritesNothing) {
+  for (HANDLE handle : {INVALID_HANDLE_VALUE, static_cast<HANDLE>(nullptr)}) {
+    ResetFake();
+    Fake().stdoutHandle = handle;
+    Open(FILE_TYPE_CHAR);
+    WriteFormatted(&output, L"nowhere\n");
+    FlushConsoleOutput(&output);
+    for (const std::string& call : Fake().calls) {
+      EXPECT_NE(call, "WriteFile");
+      EXPECT_NE(call, "GetFileType");
+    }
+  }
+}
+
+}  // namespace

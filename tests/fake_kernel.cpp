@@ -1,0 +1,307 @@
+#include "fake_kernel.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+FakeKernel& Instance() {
+  static FakeKernel kernel;
+  return kernel;
+}
+
+void Record(const char* name) { Instance().calls.push_back(name); }
+
+HANDLE FakeHandle(std::uintptr_t value) { return reinterpret_cast<HANDLE>(value); }
+
+UINT FakeGetSystemWow64DirectoryW(LPWSTR buffer, UINT size) {
+  FakeKernel& fake = Instance();
+  Record("GetSystemWow64DirectoryW");
+  fake.wow64DirectorySizeGiven = size;
+  if (fake.wow64DirectoryResult == 0) {
+    fake.lastError = fake.wow64DirectoryError;
+    return 0;
+  }
+  // Touch the whole buffer, so a buffer smaller than the size given shows.
+  for (UINT i = 0; i < size; ++i) {
+    buffer[i] = L'\0';
+  }
+  return fake.wow64DirectoryResult;
+}
+
+}  // namespace
+
+FakeKernel& Fake() { return Instance(); }
+
+void ResetFake() {
+  FakeKernel& fake = Instance();
+  for (LPWSTR text : fake.messagesHandedOut) {
+    bool released = false;
+    for (HLOCAL freed : fake.localFreed) {
+      released = released || freed == text;
+    }
+    if (!released) {
+      std::free(text);
+    }
+  }
+  fake = FakeKernel{};
+  fake.kernel32Present = true;
+  fake.wow64ExportPresent = true;
+  fake.wow64DirectoryResult = 20;
+  fake.messageAvailable = true;
+  fake.messageText = u"The system cannot find the file specified.\r\n";
+  fake.messageError = 317;
+  fake.heap = FakeHandle(0x1000);
+  fake.heapAvailable = true;
+  fake.currentDirectory = u"C:\\package";
+  fake.createProcessSucceeds = true;
+  fake.processHandle = FakeHandle(0x2000);
+  fake.threadHandle = FakeHandle(0x3000);
+  fake.waitResult = WAIT_OBJECT_0;
+  fake.processExitSucceeds = true;
+  fake.threadExitSucceeds = true;
+  fake.closeSucceeds = true;
+  fake.stdoutHandle = FakeHandle(0x4000);
+  fake.stdoutType = FILE_TYPE_PIPE;
+}
+
+std::u16string ToU16(const wchar_t* text) {
+  std::u16string result;
+  for (; *text != L'\0'; ++text) {
+    result.push_back(static_cast<char16_t>(*text));
+  }
+  return result;
+}
+
+std::string ToBytes(const std::u16string& text) {
+  std::string result;
+  for (char16_t unit : text) {
+    result.push_back(static_cast<char>(unit));
+  }
+  return result;
+}
+
+HMODULE GetModuleHandleW(LPCWSTR lpModuleName) {
+  FakeKernel& fake = Instance();
+  Record("GetModuleHandleW");
+  fake.moduleNameAsked = ToU16(lpModuleName);
+  if (!fake.kernel32Present) {
+    fake.lastError = 126;
+    return nullptr;
+  }
+  return FakeHandle(0x7000);
+}
+
+FARPROC GetProcAddress(HMODULE hModule, LPCSTR lpProcName) {
+  FakeKernel& fake = Instance();
+  Record("GetProcAddress");
+  fake.procedureNameAsked = lpProcName;
+  if (hModule != FakeHandle(0x7000) || !fake.wow64ExportPresent ||
+      fake.procedureNameAsked != "GetSystemWow64DirectoryW") {
+    fake.lastError = 127;
+    return nullptr;
+  }
+  return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&FakeGetSystemWow64DirectoryW));
+}
+
+DWORD GetLastError() {
+  Record("GetLastError");
+  return Instance().lastError;
+}
+
+DWORD FormatMessageW(DWORD dwFlags, LPCVOID lpSource, DWORD dwMessageId, DWORD dwLanguageId,
+                     LPWSTR lpBuffer, DWORD nSize, va_list* Arguments) {
+  FakeKernel& fake = Instance();
+  Record("FormatMessageW");
+  fake.formatMessage = {dwFlags, lpSource == nullptr, dwMessageId, dwLanguageId,
+                        nSize,   Arguments == nullptr};
+  if (!fake.messageAvailable) {
+    fake.lastError = fake.messageError;
+    return 0;
+  }
+  const std::size_t length = fake.messageText.size();
+  LPWSTR text = static_cast<LPWSTR>(std::malloc((length + 1) * sizeof(WCHAR)));
+  for (std::size_t i = 0; i < length; ++i) {
+    text[i] = static_cast<WCHAR>(fake.messageText[i]);
+  }
+  text[length] = L'\0';
+  fake.messagesHandedOut.push_back(text);
+  *reinterpret_cast<LPWSTR*>(lpBuffer) = text;
+  return static_cast<DWORD>(length);
+}
+
+HLOCAL LocalFree(HLOCAL hMem) {
+  FakeKernel& fake = Instance();
+  Record("LocalFree");
+  fake.localFreed.push_back(hMem);
+  for (LPWSTR text : fake.messagesHandedOut) {
+    if (text == hMem) {
+      std::free(hMem);
+      return nullptr;
+    }
+  }
+  return hMem;
+}
+
+HANDLE GetProcessHeap() {
+  FakeKernel& fake = Instance();
+  Record("GetProcessHeap");
+  return fake.heapAvailable ? fake.heap : nullptr;
+}
+
+LPVOID HeapAlloc(HANDLE hHeap, DWORD dwFlags, SIZE_T dwBytes) {
+  FakeKernel& fake = Instance();
+  Record("HeapAlloc");
+  fake.allocationHeap = hHeap;
+  fake.allocationFlags = dwFlags;
+  fake.allocationBytes = dwBytes;
+  if (fake.allocationFails || hHeap != fake.heap) {
+    return nullptr;
+  }
+  // Real heap memory, so the sanitizers see any write past what was asked.
+  fake.allocation = std::malloc(dwBytes);
+  return fake.allocation;
+}
+
+BOOL HeapFree(HANDLE hHeap, DWORD dwFlags, LPVOID lpMem) {
+  FakeKernel& fake = Instance();
+  Record("HeapFree");
+  fake.frees.push_back({hHeap, dwFlags, lpMem});
+  if (hHeap != fake.heap || lpMem != fake.allocation || fake.frees.size() > 1) {
+    return FALSE;
+  }
+  std::free(lpMem);
+  return TRUE;
+}
+
+DWORD GetCurrentDirectoryW(DWORD nBufferLength, LPWSTR lpBuffer) {
+  FakeKernel& fake = Instance();
+  Record("GetCurrentDirectoryW");
+  fake.currentDirectorySizeGiven = nBufferLength;
+  if (fake.currentDirectoryError != 0) {
+    fake.lastError = fake.currentDirectoryError;
+    return 0;
+  }
+  const DWORD length = static_cast<DWORD>(fake.currentDirectory.size());
+  if (length + 1 > nBufferLength) {
+    return length + 1;
+  }
+  for (DWORD i = 0; i < length; ++i) {
+    lpBuffer[i] = static_cast<WCHAR>(fake.currentDirectory[i]);
+  }
+  lpBuffer[length] = L'\0';
+  return length;
+}
+
+BOOL CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpCommandLine,
+                    LPSECURITY_ATTRIBUTES lpProcessAttributes,
+                    LPSECURITY_ATTRIBUTES lpThreadAttributes, BOOL bInheritHandles,
+                    DWORD dwCreationFlags, LPVOID lpEnvironment, LPCWSTR lpCurrentDirectory,
+                    LPSTARTUPINFOW lpStartupInfo, LPPROCESS_INFORMATION lpProcessInformation) {
+  FakeKernel& fake = Instance();
+  Record("CreateProcessW");
+  FakeCreateProcess& seen = fake.createProcess;
+  seen.called = true;
+  seen.applicationNameNull = lpApplicationName == nullptr;
+  seen.commandLine = lpCommandLine;
+  seen.commandLineText = ToU16(lpCommandLine);
+  seen.processAttributesNull = lpProcessAttributes == nullptr;
+  seen.threadAttributesNull = lpThreadAttributes == nullptr;
+  seen.inheritHandles = bInheritHandles;
+  seen.creationFlags = dwCreationFlags;
+  seen.environmentNull = lpEnvironment == nullptr;
+  seen.currentDirectory = lpCurrentDirectory;
+  seen.currentDirectoryText = ToU16(lpCurrentDirectory);
+  std::memcpy(&seen.startupInfo, lpStartupInfo, sizeof(seen.startupInfo));
+  const PROCESS_INFORMATION zero = {};
+  seen.processInformationZeroed =
+      std::memcmp(lpProcessInformation, &zero, sizeof(PROCESS_INFORMATION)) == 0;
+  // Windows may rewrite the command line in place; so does the fake, to
+  // catch a read-only one.
+  lpCommandLine[0] = lpCommandLine[0];
+  if (!fake.createProcessSucceeds) {
+    fake.lastError = fake.createProcessError;
+    return FALSE;
+  }
+  lpProcessInformation->hProcess = fake.processHandle;
+  lpProcessInformation->hThread = fake.threadHandle;
+  lpProcessInformation->dwProcessId = 100;
+  lpProcessInformation->dwThreadId = 104;
+  return TRUE;
+}
+
+DWORD WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds) {
+  FakeKernel& fake = Instance();
+  Record("WaitForSingleObject");
+  fake.waitHandle = hHandle;
+  fake.waitTimeout = dwMilliseconds;
+  fake.writtenBeforeWait = fake.written;
+  if (fake.waitResult != WAIT_OBJECT_0) {
+    fake.lastError = fake.waitError;
+  }
+  return fake.waitResult;
+}
+
+BOOL GetExitCodeProcess(HANDLE hProcess, DWORD* lpExitCode) {
+  FakeKernel& fake = Instance();
+  Record("GetExitCodeProcess");
+  if (!fake.processExitSucceeds || hProcess != fake.processHandle) {
+    fake.lastError = fake.processExitError;
+    return FALSE;
+  }
+  *lpExitCode = fake.processExitCode;
+  return TRUE;
+}
+
+BOOL GetExitCodeThread(HANDLE hThread, DWORD* lpExitCode) {
+  FakeKernel& fake = Instance();
+  Record("GetExitCodeThread");
+  if (!fake.threadExitSucceeds || hThread != fake.threadHandle) {
+    fake.lastError = 6;
+    return FALSE;
+  }
+  *lpExitCode = fake.threadExitCode;
+  return TRUE;
+}
+
+BOOL CloseHandle(HANDLE hObject) {
+  FakeKernel& fake = Instance();
+  Record("CloseHandle");
+  fake.closed.push_back(hObject);
+  if (!fake.closeSucceeds) {
+    fake.lastError = 6;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+HANDLE GetStdHandle(DWORD nStdHandle) {
+  FakeKernel& fake = Instance();
+  Record("GetStdHandle");
+  return nStdHandle == STD_OUTPUT_HANDLE ? fake.stdoutHandle : INVALID_HANDLE_VALUE;
+}
+
+DWORD GetFileType(HANDLE hFile) {
+  FakeKernel& fake = Instance();
+  Record("GetFileType");
+  return hFile == fake.stdoutHandle ? fake.stdoutType : FILE_TYPE_UNKNOWN;
+}
+
+BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,
+               DWORD* lpNumberOfBytesWritten, LPVOID lpOverlapped) {
+  FakeKernel& fake = Instance();
+  Record("WriteFile");
+  *lpNumberOfBytesWritten = 0;
+  if (fake.writeFails || hFile != fake.stdoutHandle || lpOverlapped != nullptr) {
+    fake.lastError = 232;
+    return FALSE;
+  }
+  DWORD count = nNumberOfBytesToWrite;
+  if (fake.writeLimit != 0 && count > fake.writeLimit) {
+    count = fake.writeLimit;
+  }
+  fake.written.append(static_cast<const char*>(lpBuffer), count);
+  fake.writeSizes.push_back(count);
+  *lpNumberOfBytesWritten = count;
+  return TRUE;
+}

@@ -1,0 +1,117 @@
+// A scriptable stand-in for the kernel services on the host. Each test sets
+// what a call returns and which last-error code a failure leaves, runs the
+// code under test, and reads back what every call was given.
+//
+// The host build has a 16-bit wchar_t while the C and C++ libraries were built
+// with 32 bits, so nothing here hands a wchar_t to them; wide strings are kept
+// as std::u16string.
+#ifndef DPLAUNCH_TESTS_FAKE_KERNEL_H
+#define DPLAUNCH_TESTS_FAKE_KERNEL_H
+
+#include <string>
+#include <vector>
+
+#include "platform/windows_services.h"
+
+struct FakeFree {
+  HANDLE heap;
+  DWORD flags;
+  LPVOID memory;
+};
+
+struct FakeCreateProcess {
+  bool called;
+  bool applicationNameNull;
+  LPWSTR commandLine;
+  std::u16string commandLineText;
+  bool processAttributesNull;
+  bool threadAttributesNull;
+  BOOL inheritHandles;
+  DWORD creationFlags;
+  bool environmentNull;
+  LPCWSTR currentDirectory;
+  std::u16string currentDirectoryText;
+  STARTUPINFOW startupInfo;
+  bool processInformationZeroed;
+};
+
+struct FakeFormatMessage {
+  DWORD flags;
+  bool sourceNull;
+  DWORD messageId;
+  DWORD languageId;
+  DWORD size;
+  bool argumentsNull;
+};
+
+struct FakeKernel {
+  // Names of the calls in the order they were made.
+  std::vector<std::string> calls;
+  DWORD lastError;
+
+  bool kernel32Present;
+  std::u16string moduleNameAsked;
+  bool wow64ExportPresent;
+  std::string procedureNameAsked;
+  UINT wow64DirectoryResult;
+  DWORD wow64DirectoryError;
+  UINT wow64DirectorySizeGiven;
+
+  bool messageAvailable;
+  std::u16string messageText;
+  DWORD messageError;
+  FakeFormatMessage formatMessage;
+  std::vector<LPWSTR> messagesHandedOut;
+  std::vector<HLOCAL> localFreed;
+
+  HANDLE heap;
+  bool heapAvailable;
+  bool allocationFails;
+  HANDLE allocationHeap;
+  DWORD allocationFlags;
+  SIZE_T allocationBytes;
+  LPVOID allocation;
+  std::vector<FakeFree> frees;
+
+  std::u16string currentDirectory;
+  DWORD currentDirectoryError;  // non-zero: the query fails with it
+  DWORD currentDirectorySizeGiven;
+
+  bool createProcessSucceeds;
+  DWORD createProcessError;
+  FakeCreateProcess createProcess;
+  HANDLE processHandle;
+  HANDLE threadHandle;
+
+  DWORD waitResult;
+  DWORD waitError;
+  HANDLE waitHandle;
+  DWORD waitTimeout;
+  std::string writtenBeforeWait;
+
+  bool processExitSucceeds;
+  DWORD processExitError;
+  DWORD processExitCode;
+  bool threadExitSucceeds;
+  DWORD threadExitCode;
+
+  std::vector<HANDLE> closed;
+  bool closeSucceeds;
+
+  HANDLE stdoutHandle;
+  DWORD stdoutType;
+  std::string written;
+  std::vector<DWORD> writeSizes;
+  bool writeFails;
+  DWORD writeLimit;  // non-zero: at most this many bytes per write
+};
+
+// The fake's one instance, reset to a 64-bit Windows on which every call
+// succeeds and standard output is a pipe.
+FakeKernel& Fake();
+void ResetFake();
+
+std::u16string ToU16(const wchar_t* text);
+std::string ToBytes(const std::u16string& text);
+
+#endif

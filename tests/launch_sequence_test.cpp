@@ -1,0 +1,304 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "fake_kernel.h"
+
+int wmain(int argumentCount, wchar_t** arguments, wchar_t** environment);
+
+namespace {
+
+const std::string kBanner = "Running dpinst depending on the underlying platform\r\n";
+const std::string k64Bit = "We are on a 64-bit OS.\r\n";
+const std::string k32Bit = "We are on a 32-bit OS.\r\n";
+const std::string kStarted = "CreateProcess succeeded\r\n";
+const std::string kFinished = "Process finished.\r\n";
+
+int RunLauncher() {
+  wchar_t name[] = L"dplaunch.exe";
+  wchar_t* arguments[] = {name, nullptr};
+  wchar_t* environment[] = {nullptr};
+  return wmain(1, arguments, environment);
+}
+
+class LaunchSequenceTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetFake(); }
+  void TearDown() override { ResetFake(); }
+};
+
+struct RunCase {
+  const char* name;
+  std::function<void(FakeKernel&)> script;
+  std::string expected;  // everything after the banner
+  bool toolStarted;
+};
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const RunCase& value, std::ostream* stream) { *stream << value.name; }
+
+class LaunchOutcomeTest : public LaunchSequenceTest,
+                          public ::testing::WithParamInterface<RunCase> {};
+
+TEST_P(LaunchOutcomeTest, WritesExactBytesAndCleansUp) {
+  const RunCase& run = GetParam();
+  FakeKernel& fake = Fake();
+  run.script(fake);
+
+  EXPECT_EQ(RunLauncher(), 0);
+  EXPECT_EQ(fake.written, kBanner + run.expected);
+
+  // The command-line buffer goes back to the process heap on every path that
+  // got one, once.
+  if (fake.allocation != nullptr) {
+    ASSERT_EQ(fake.frees.size(), 1u);
+    EXPECT_EQ(fake.frees[0].heap, fake.heap);
+    EXPECT_EQ(fake.frees[0].flags, 0u);
+    EXPECT_EQ(fake.frees[0].memory, fake.allocation);
+  } else {
+    EXPECT_TRUE(fake.frees.empty());
+  }
+
+  if (run.toolStarted) {
+    EXPECT_EQ(fake.closed, (std::vector<HANDLE>{fake.processHandle, fake.threadHandle}));
+  } else {
+    EXPECT_TRUE(fake.closed.empty());
+    EXPECT_EQ(fake.waitHandle, nullptr);
+  }
+}
+
+const RunCase kRunCases[] = {
+    {"Normal64Bit", [](FakeKernel&) {},
+     k64Bit + kStarted + kFinished + "Process exit code = 0x0\r\nThread exit code = 0x0\r\n", true},
+    {"Normal32Bit",
+     [](FakeKernel& f) {
+       f.wow64DirectoryResult = 0;
+       f.wow64DirectoryError = ERROR_CALL_NOT_IMPLEMENTED;
+     },
+     k32Bit + kStarted + kFinished + "Process exit code = 0x0\r\nThread exit code = 0x0\r\n", true},
+    {"ToolEndsWithCodes",
+     [](FakeKernel& f) {
+       f.processExitCode = 0xC0000005u;
+       f.threadExitCode = 0x2Au;
+     },
+     k64Bit + kStarted + kFinished +
+         "Process exit code = 0xC0000005\r\nThread exit code = 0x2A\r\n",
+     true},
+    {"OutOfMemory", [](FakeKernel& f) { f.allocationFails = true; }, k64Bit + "Out of memory.\r\n",
+     false},
+    {"NoProcessHeap", [](FakeKernel& f) { f.heapAvailable = false; }, k64Bit + "Out of memory.\r\n",
+     false},
+    {"CurrentDirectoryFails",
+     [](FakeKernel& f) {
+       f.currentDirectoryError = 5;
+       f.messageText = u"Access is denied.\r\n";
+     },
+     k64Bit + "ERROR: GetCurrentDirectory(): 0x5: Access is denied.\r\r\n\r\n", false},
+    {"DirectoryOf259Fits",
+     [](FakeKernel& f) { f.currentDirectory = u"C:\\" + std::u16string(256, u'd'); },
+     k64Bit + kStarted + kFinished + "Process exit code = 0x0\r\nThread exit code = 0x0\r\n", true},
+    {"DirectoryOf260TooLong",
+     [](FakeKernel& f) { f.currentDirectory = u"C:\\" + std::u16string(257, u'd'); },
+     k64Bit + "Buffer too small; need 261 characters\r\n", false},
+    {"DirectoryOf300TooLong",
+     [](FakeKernel& f) { f.currentDirectory = u"C:\\" + std::u16string(297, u'd'); },
+     k64Bit + "Buffer too small; need 301 characters\r\n", false},
+    {"ToolMissing",
+     [](FakeKernel& f) {
+       f.createProcessSucceeds = false;
+       f.createProcessError = 2;
+     },
+     k64Bit + "ERROR: CreateProcess(): 0x2: The system cannot find the file specified.\r\r\n\r\n"
+              "No process created\r\n",
+     false},
+    {"ToolMissingWithoutSystemText",
+     [](FakeKernel& f) {
+       f.createProcessSucceeds = false;
+       f.createProcessError = 0x2000000u;
+       f.messageAvailable = false;
+     },
+     k64Bit + "No process created\r\n", false},
+    {"WaitFails",
+     [](FakeKernel& f) {
+       f.waitResult = 0xFFFFFFFFu;
+       f.waitError = 6;
+       f.messageText = u"The handle is invalid.\r\n";
+       f.processExitCode = 0x103;
+       f.threadExitCode = 0x103;
+     },
+     k64Bit + kStarted + "ERROR: WaitForSingleObject: 0x6: The handle is invalid.\r\r\n\r\n" +
+         "Process exit code = 0x103\r\nThread exit code = 0x103\r\n",
+     true},
+    {"WaitTimesOut",
+     [](FakeKernel& f) {
+       f.waitResult = 0x102;
+       f.waitError = 1460;
+       f.messageText = u"This operation returned because the timeout period expired.\r\n";
+     },
+     k64Bit + kStarted +
+         "ERROR: WaitForSingleObject: 0x5B4: This operation returned because the timeout "
+         "period expired.\r\r\n\r\n" +
+         "Process exit code = 0x0\r\nThread exit code = 0x0\r\n",
+     true},
+    {"ProcessExitCodeFails",
+     [](FakeKernel& f) {
+       f.processExitSucceeds = false;
+       f.processExitError = 6;
+       f.messageText = u"The handle is invalid.\r\n";
+       f.threadExitCode = 7;
+     },
+     k64Bit + kStarted + kFinished +
+         "ERROR: GetExitCodeProcess(): 0x6: The handle is invalid.\r\r\n\r\n" +
+         "Thread exit code = 0x7\r\n",
+     true},
+    {"ThreadExitCodeFailsRepeatsProcessCode",
+     [](FakeKernel& f) {
+       f.processExitCode = 0xFF;
+       f.threadExitSucceeds = false;
+     },
+     k64Bit + kStarted + kFinished + "Process exit code = 0xFF\r\nThread exit code = 0xFF\r\n",
+     true},
+    {"BothExitCodesFail",
+     [](FakeKernel& f) {
+       f.processExitSucceeds = false;
+       f.processExitError = 6;
+       f.messageText = u"The handle is invalid.\r\n";
+       f.threadExitSucceeds = false;
+     },
+     k64Bit + kStarted + kFinished +
+         "ERROR: GetExitCodeProcess(): 0x6: The handle is invalid.\r\r\n\r\n" +
+         "Thread exit code = 0x0\r\n",
+     true},
+    {"CloseFailsUnreported",
+     [](FakeKernel& f) {
+       f.closeSucceeds = false;
+       f.processExitCode = 1;
+       f.threadExitCode = 1;
+     },
+     k64Bit + kStarted + kFinished + "Process exit code = 0x1\r\nThread exit code = 0x1\r\n", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Runs, LaunchOutcomeTest, ::testing::ValuesIn(kRunCases),
+                         [](const ::testing::TestParamInfo<RunCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST_F(LaunchSequenceTest, StartsBareToolNameInCurrentDirectory) {
+  struct Expectation {
+    UINT wow64Result;
+    std::u16string tool;
+  };
+  for (const Expectation& expectation :
+       {Expectation{20, u"dpinst64.exe"}, Expectation{0, u"dpinst86.exe"}}) {
+    ResetFake();
+    FakeKernel& fake = Fake();
+    fake.wow64DirectoryResult = expectation.wow64Result;
+    fake.wow64DirectoryError = ERROR_CALL_NOT_IMPLEMENTED;
+    fake.currentDirectory = u"D:\\drivers\\pkg";
+    ASSERT_EQ(RunLauncher(), 0);
+
+    const FakeCreateProcess& seen = fake.createProcess;
+    ASSERT_TRUE(seen.called);
+    EXPECT_TRUE(seen.applicationNameNull);
+    EXPECT_EQ(seen.commandLineText, expectation.tool);
+    // A writable heap copy, exactly large enough for the name.
+    EXPECT_EQ(static_cast<void*>(seen.commandLine), fake.allocation);
+    EXPECT_EQ(fake.allocationHeap, fake.heap);
+    EXPECT_EQ(fake.allocationFlags, 0u);
+    EXPECT_EQ(fake.allocationBytes, (expectation.tool.size() + 1) * 2);
+    EXPECT_TRUE(seen.processAttributesNull);
+    EXPECT_TRUE(seen.threadAttributesNull);
+    EXPECT_EQ(seen.inheritHandles, FALSE);
+    EXPECT_EQ(seen.creationFlags, 0u);
+    EXPECT_TRUE(seen.environmentNull);
+    EXPECT_EQ(seen.currentDirectoryText, u"D:\\drivers\\pkg");
+    EXPECT_EQ(fake.currentDirectorySizeGiven, 260u);
+    EXPECT_TRUE(seen.processInformationZeroed);
+
+    STARTUPINFOW expectedStartup = {};
+    expectedStartup.cb = sizeof(STARTUPINFOW);
+    EXPECT_EQ(std::memcmp(&seen.startupInfo, &expectedStartup, sizeof(STARTUPINFOW)), 0);
+
+    EXPECT_EQ(fake.waitHandle, fake.processHandle);
+    EXPECT_EQ(fake.waitTimeout, 0xFFFFFFFFu);
+  }
+}
+
+TEST_F(LaunchSequenceTest, ArgumentsChangeNothing) {
+  RunLauncher();
+  const std::string plain = Fake().written;
+  const std::u16string plainCommandLine = Fake().createProcess.commandLineText;
+
+  ResetFake();
+  wchar_t name[] = L"dplaunch.exe";
+  wchar_t quiet[] = L"/q";
+  wchar_t path[] = L"C:\\other dir\\dpinst86.exe";
+  wchar_t* arguments[] = {name, quiet, path, nullptr};
+  wchar_t variable[] = L"DPINST=1";
+  wchar_t* environment[] = {variable, nullptr};
+  EXPECT_EQ(wmain(3, arguments, environment), 0);
+  EXPECT_EQ(Fake().written, plain);
+  EXPECT_EQ(Fake().createProcess.commandLineText, plainCommandLine);
+  EXPECT_TRUE(Fake().createProcess.environmentNull);
+}
+
+TEST_F(LaunchSequenceTest, PipeGetsStartLinesBeforeTheWaitAndTheRestAtTheEnd) {
+  Fake().processExitCode = 3;
+  Fake().threadExitCode = 3;
+  RunLauncher();
+  EXPECT_EQ(Fake().writtenBeforeWait, kBanner + k64Bit + kStarted);
+  EXPECT_EQ(
+      Fake().writeSizes,
+      (std::vector<DWORD>{
+          static_cast<DWORD>((kBanner + k64Bit + kStarted).size()),
+          static_cast<DWORD>(
+              (kFinished + "Process exit code = 0x3\r\n" + "Thread exit code = 0x3\r\n").size())}));
+}
+
+TEST_F(LaunchSequenceTest, ConsoleGetsEachLineAsItIsWritten) {
+  Fake().stdoutType = FILE_TYPE_CHAR;
+  RunLauncher();
+  EXPECT_EQ(Fake().writeSizes.size(), 6u);
+  EXPECT_EQ(Fake().writtenBeforeWait, kBanner + k64Bit + kStarted);
+}
+
+TEST_F(LaunchSequenceTest, ReportFollowsTheFailedCallDirectly) {
+  // On a console the lines are written as they come, so a write between the
+  // failure and the report would show in the order of calls.
+  struct Failure {
+    std::function<void(FakeKernel&)> script;
+    const char* failedCall;
+  };
+  const Failure failures[] = {
+      {[](FakeKernel& f) { f.currentDirectoryError = 5; }, "GetCurrentDirectoryW"},
+      {[](FakeKernel& f) { f.createProcessSucceeds = false; }, "CreateProcessW"},
+      {[](FakeKernel& f) { f.waitResult = 0xFFFFFFFFu; }, "WaitForSingleObject"},
+      {[](FakeKernel& f) { f.processExitSucceeds = false; }, "GetExitCodeProcess"},
+  };
+  for (const Failure& failure : failures) {
+    ResetFake();
+    Fake().stdoutType = FILE_TYPE_CHAR;
+    failure.script(Fake());
+    RunLauncher();
+    const std::vector<std::string>& calls = Fake().calls;
+    std::size_t at = 0;
+    while (at < calls.size() && calls[at] != failure.failedCall) {
+      ++at;
+    }
+    ASSERT_LT(at + 1, calls.size()) << failure.failedCall;
+    EXPECT_EQ(calls[at + 1], "GetLastError") << failure.failedCall;
+  }
+}
+
+TEST_F(LaunchSequenceTest, NoStandardOutputStillRunsTheTool) {
+  Fake().stdoutHandle = INVALID_HANDLE_VALUE;
+  EXPECT_EQ(RunLauncher(), 0);
+  EXPECT_TRUE(Fake().createProcess.called);
+  EXPECT_EQ(Fake().closed.size(), 2u);
+  EXPECT_TRUE(Fake().written.empty());
+}
+
+}  // namespace
