@@ -8,6 +8,11 @@ DPLAUNCH_PACKAGES=(
   libgtest-dev
   clang-format
   g++-mingw-w64-i686
+  g++-mingw-w64-x86-64
+  wine
+  wine64
+  wine32:i386
+  bsdutils
 )
 
 MissingPackages() {
@@ -27,11 +32,15 @@ EnsurePackages() {
   fi
   if [ "$(id -u)" -ne 0 ]; then
     echo "Missing packages; as root, run:" >&2
-    echo "  apt-get update && apt-get install -y --no-install-recommends ${missing[*]}" >&2
+    echo "  dpkg --add-architecture i386 && apt-get update && apt-get install -y --no-install-recommends ${missing[*]}" >&2
     exit 1
   fi
   echo "Installing: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
+  # The 32-bit Windows prefix runs on Wine's i386 build.
+  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    dpkg --add-architecture i386
+  fi
   apt-get update -q </dev/null
   apt-get install -y -q --no-install-recommends "${missing[@]}" </dev/null
 }

@@ -1,0 +1,129 @@
+// Stands in for the two builds of the real installer tool in the Wine suite
+// and the demo; built once as a 32-bit dpinst86.exe and once as a 64-bit
+// dpinst64.exe. It writes what it saw to stand-in-record.txt in its current
+// directory and ends as the environment asks:
+//   STAND_IN_EXIT_CODE    process exit code (decimal or 0x hex), default 0
+//   STAND_IN_THREAD_CODE  a different exit code for the primary thread
+//   STAND_IN_SLEEP_MS     time to sleep before ending
+//   STAND_IN_MARK         copied into the record, to show the environment
+//                         reached it
+// Run as "dpinst86.exe --system-text CODE" it writes, to standard output, the
+// bytes that the launcher writes for that code's system text, so the suite
+// can expect the text of the Windows it runs on.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <cwchar>
+#include <string>
+
+namespace {
+
+std::string ToUtf8(const wchar_t* text) {
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+  if (size <= 1) {
+    return std::string();
+  }
+  std::string result(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text, -1, &result[0], size, nullptr, nullptr);
+  result.resize(static_cast<std::size_t>(size - 1));
+  return result;
+}
+
+bool ReadVariable(const wchar_t* name, std::wstring* value) {
+  wchar_t buffer[512];
+  const DWORD length = GetEnvironmentVariableW(name, buffer, 512);
+  if (length == 0 || length >= 512) {
+    return false;
+  }
+  value->assign(buffer, length);
+  return true;
+}
+
+DWORD ReadCode(const wchar_t* name, DWORD fallback) {
+  std::wstring text;
+  if (!ReadVariable(name, &text)) {
+    return fallback;
+  }
+  return static_cast<DWORD>(std::wcstoul(text.c_str(), nullptr, 0));
+}
+
+void WriteBytes(HANDLE file, const std::string& bytes) {
+  DWORD written = 0;
+  WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+}
+
+void WriteRecord(const std::string& record) {
+  HANDLE file = CreateFileW(L"stand-in-record.txt", FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
+                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    ExitProcess(0x57A4D);  // shows in the exit-code lines as a broken stand-in
+  }
+  WriteBytes(file, record);
+  CloseHandle(file);
+}
+
+int WriteSystemText(const wchar_t* codeText) {
+  const DWORD code = static_cast<DWORD>(std::wcstoul(codeText, nullptr, 0));
+  wchar_t* text = nullptr;
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0x400, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  if (length == 0) {
+    return 1;
+  }
+  // Independently of the launcher's own code: Latin-1 or "?", LF as CR LF.
+  std::string bytes;
+  for (const wchar_t* unit = text; *unit != L'\0'; ++unit) {
+    if (*unit == L'\n') {
+      bytes += "\r\n";
+    } else {
+      bytes += *unit <= 0xFF ? static_cast<char>(*unit) : '?';
+    }
+  }
+  LocalFree(text);
+  WriteBytes(GetStdHandle(STD_OUTPUT_HANDLE), bytes);
+  return 0;
+}
+
+DWORD WINAPI EndProcessAfterPrimaryThread(void* primaryThread) {
+  WaitForSingleObject(static_cast<HANDLE>(primaryThread), INFINITE);
+  ExitProcess(ReadCode(L"STAND_IN_EXIT_CODE", 0));
+}
+
+}  // namespace
+
+int wmain(int argumentCount, wchar_t** arguments) {
+  if (argumentCount == 3 && std::wcscmp(arguments[1], L"--system-text") == 0) {
+    return WriteSystemText(arguments[2]);
+  }
+
+  wchar_t directory[MAX_PATH] = {};
+  GetCurrentDirectoryW(MAX_PATH, directory);
+  std::wstring mark;
+  ReadVariable(L"STAND_IN_MARK", &mark);
+  WriteRecord("bits=" + std::to_string(sizeof(void*) * 8) + "\n" +
+              "command-line=" + ToUtf8(GetCommandLineW()) + "\n" +
+              "directory=" + ToUtf8(directory) + "\n" + "mark=" + ToUtf8(mark.c_str()) + "\n");
+
+  const DWORD sleep = ReadCode(L"STAND_IN_SLEEP_MS", 0);
+  if (sleep != 0) {
+    Sleep(sleep);
+  }
+  WriteRecord("ended\n");
+
+  std::wstring threadCode;
+  if (ReadVariable(L"STAND_IN_THREAD_CODE", &threadCode)) {
+    // The primary thread ends first with its own code; a second thread,
+    // waiting for it, then ends the process with the process code.
+    HANDLE primary = nullptr;
+    if (!DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &primary,
+                         SYNCHRONIZE, FALSE, 0) ||
+        CreateThread(nullptr, 0, EndProcessAfterPrimaryThread, primary, 0, nullptr) == nullptr) {
+      ExitProcess(0x57A4E);
+    }
+    ExitThread(ReadCode(L"STAND_IN_THREAD_CODE", 0));
+  }
+  ExitProcess(ReadCode(L"STAND_IN_EXIT_CODE", 0));
+}
