@@ -3,7 +3,7 @@
 
 // Arguments and environment are left unread by design: the tool is started
 // exactly the same way however the launcher was called.
-int wmain(int, wchar_t**, wchar_t**) {
+int wmain(int /*argumentCount*/, wchar_t** /*arguments*/, wchar_t** /*environment*/) {
   ConsoleOutput output;
   OpenConsoleOutput(&output);
   RunLaunchSequence(&output);

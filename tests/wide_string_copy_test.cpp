@@ -35,7 +35,8 @@ class CopyWideStringBoundedTest : public ::testing::TestWithParam<CopyCase> {};
 TEST_P(CopyWideStringBoundedTest, CopiesWithinBounds) {
   const CopyCase& copy = GetParam();
   const std::size_t sourceUnits = copy.source.size() + (copy.sourceTerminated ? 1 : 0);
-  wchar_t* source = static_cast<wchar_t*>(std::malloc(sourceUnits * sizeof(wchar_t) + (sourceUnits == 0 ? 1 : 0)));
+  wchar_t* source = static_cast<wchar_t*>(
+      std::malloc(sourceUnits * sizeof(wchar_t) + (sourceUnits == 0 ? 1 : 0)));
   for (std::size_t i = 0; i < copy.source.size(); ++i) {
     source[i] = static_cast<wchar_t>(copy.source[i]);
   }

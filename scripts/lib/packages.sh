@@ -7,6 +7,7 @@ DPLAUNCH_PACKAGES=(
   g++
   libgtest-dev
   clang-format
+  clang-tidy
   g++-mingw-w64-i686
   g++-mingw-w64-x86-64
   wine

@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# check_executable.sh CHECK EXE: one check of the launcher file as built.
+set -euo pipefail
+
+check=$1
+exe=$2
+headers=$(i686-w64-mingw32-objdump -p "$exe")
+
+Fail() {
+  echo "FAIL $check: $*" >&2
+  exit 1
+}
+
+case "$check" in
+  i386-console)
+    grep -q 'file format pei-i386' <<<"$headers" || Fail "not a PE for i386"
+    grep -Eq '^Subsystem[[:space:]]+00000003' <<<"$headers" || Fail "not the console subsystem"
+    ;;
+  system-imports-only)
+    dlls=$(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$headers" | sort | tr '\n' ' ')
+    [ "$dlls" = "KERNEL32.dll msvcrt.dll " ] || Fail "imports from: $dlls"
+    ;;
+  probe-not-imported)
+    # Imported, it would keep the program from loading on kernels without it.
+    grep -q 'GetSystemWow64DirectoryW' <<<"$headers" && Fail "GetSystemWow64DirectoryW is imported"
+    # Looked up by name at run time, so the name is in the file.
+    grep -q 'GetSystemWow64DirectoryW' "$exe" || Fail "the looked-up name is missing"
+    ;;
+  aslr-and-dep)
+    flags=$(sed -n 's/^DllCharacteristics[[:space:]]*//p' <<<"$headers")
+    value=$((16#$flags))
+    ((value & 0x40)) || Fail "DYNAMIC_BASE is off ($flags)"
+    ((value & 0x100)) || Fail "NX_COMPAT is off ($flags)"
+    ;;
+  manifest)
+    # The manifest is resource type 24, id 1: the entry after type 24 names
+    # id 1.
+    entry=$(grep -A2 'Entry: ID: 0x000018,' <<<"$headers" | sed -n 's/.*Entry: ID: \(0x[0-9a-f]*\),.*/\1/p' | sed -n 2p)
+    [ "$entry" = 0x000001 ] || Fail "no manifest as resource 24/1"
+    level=${DPLAUNCH_EXECUTION_LEVEL:-asInvoker}
+    grep -aq "<requestedExecutionLevel level=\"$level\" uiAccess=\"false\"/>" "$exe" ||
+      Fail "no requestedExecutionLevel $level"
+    for os in e2011457-1546-43c5-a5fe-008deee3d3f0 35138b9a-5d96-4fbd-8e2d-a2440225f93a \
+      4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38 1f676c76-80e1-4239-95bb-83d0f6d0da78 \
+      8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a; do
+      grep -aq "<supportedOS Id=\"{$os}\"/>" "$exe" || Fail "supportedOS $os missing"
+    done
+    ;;
+  version-resource)
+    grep -q 'Entry: ID: 0x000010,' <<<"$headers" || Fail "no version resource"
+    texts=$(strings -a -el "$exe")
+    for field in FileDescription ProductName OriginalFilename LegalCopyright FileVersion \
+      ProductVersion; do
+      grep -qx "$field" <<<"$texts" || Fail "no $field"
+    done
+    grep -qx "${DPLAUNCH_VERSION:?}" <<<"$texts" || Fail "version $DPLAUNCH_VERSION missing"
+    grep -qx dplaunch.exe <<<"$texts" || Fail "OriginalFilename is not dplaunch.exe"
+    # Words that make Windows take a program for a setup program.
+    if grep -Eiq 'install|setup|update|patch' <<<"$texts"; then
+      Fail "a text holds a setup word: $(grep -Ei 'install|setup|update|patch' <<<"$texts")"
+    fi
+    ;;
+  size)
+    size=$(stat -c %s "$exe")
+    baseline=$(stat -c %s "${DPLAUNCH_BASELINE:?}")
+    ((size * 2 <= baseline * 3)) || Fail "$size bytes, over 1.5 times the $baseline of an empty program"
+    ;;
+  *)
+    Fail "unknown check"
+    ;;
+esac
+echo "ok $check"
