@@ -58,7 +58,8 @@ TEST_P(CopyWideStringBoundedTest, CopiesWithinBounds) {
   if (copy.destinationWritten) {
     EXPECT_EQ(ToU16(destination), copy.destination);
   } else {
-    EXPECT_EQ(destination[0], kUntouchedUnit);
+    // Compared as numbers: the test library takes wchar_t at its own width.
+    EXPECT_EQ(static_cast<unsigned>(destination[0]), static_cast<unsigned>(kUntouchedUnit));
   }
   EXPECT_EQ(count, copy.withCount ? copy.count : kUntouchedCount);
   std::free(destination);

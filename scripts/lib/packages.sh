@@ -19,10 +19,18 @@ DPLAUNCH_PACKAGES=(
 MissingPackages() {
   local package
   for package in "${DPLAUNCH_PACKAGES[@]}"; do
-    if ! dpkg-query -W -f='${Status}\n' "$package" 2>/dev/null | grep -q '^install ok installed$'; then
+    # Compared whole rather than piped to grep -q, whose early exit could
+    # fail the pipe under pipefail.
+    if [ "$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null)" != "install ok installed" ]; then
       echo "$package"
     fi
   done
+}
+
+HasI386() {
+  local architectures
+  architectures=$(dpkg --print-foreign-architectures)
+  grep -qx i386 <<<"$architectures"
 }
 
 EnsurePackages() {
@@ -32,14 +40,18 @@ EnsurePackages() {
     return 0
   fi
   if [ "$(id -u)" -ne 0 ]; then
+    local setup=""
+    if ! HasI386; then
+      setup="dpkg --add-architecture i386 && "
+    fi
     echo "Missing packages; as root, run:" >&2
-    echo "  dpkg --add-architecture i386 && apt-get update && apt-get install -y --no-install-recommends ${missing[*]}" >&2
+    echo "  ${setup}apt-get update && apt-get install -y --no-install-recommends ${missing[*]}" >&2
     exit 1
   fi
   echo "Installing: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
   # The 32-bit Windows prefix runs on Wine's i386 build.
-  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  if ! HasI386; then
     dpkg --add-architecture i386
   fi
   apt-get update -q </dev/null

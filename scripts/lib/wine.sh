@@ -25,7 +25,8 @@ StartWinePrefix() {
     wineserver --wait
     touch "$WINEPREFIX/.dplaunch-ready"
   fi
-  wineserver --persistent
+  # Fails only when a server for the prefix runs already, which serves too.
+  wineserver --persistent 2>/dev/null || true
   # Wine's services start with the first program and keep its standard
   # handles; started here on /dev/null, they hold no pipe of a test open.
   wine cmd.exe /c exit </dev/null >/dev/null 2>&1

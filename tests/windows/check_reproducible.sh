@@ -18,8 +18,9 @@ if ! cmp "$first" "$second"; then
   echo "FAIL: two builds differ" >&2
   exit 1
 fi
+wide_texts=$(strings -a -el "$first")
 for path in "$work" "$source_dir"; do
-  if grep -aqF "$path" "$first" || strings -a -el "$first" | grep -qF "$path"; then
+  if grep -aqF "$path" "$first" || grep -qF "$path" <<<"$wide_texts"; then
     echo "FAIL: the file names $path" >&2
     exit 1
   fi
