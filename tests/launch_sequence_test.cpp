@@ -188,13 +188,16 @@ INSTANTIATE_TEST_SUITE_P(Runs, LaunchOutcomeTest, ::testing::ValuesIn(kRunCases)
 
 TEST_F(LaunchSequenceTest, StartsBareToolNameInCurrentDirectory) {
   struct Expectation {
+    bool exportPresent;
     UINT wow64Result;
     std::u16string tool;
   };
   for (const Expectation& expectation :
-       {Expectation{20, u"dpinst64.exe"}, Expectation{0, u"dpinst86.exe"}}) {
+       {Expectation{true, 20, u"dpinst64.exe"}, Expectation{true, 0, u"dpinst86.exe"},
+        Expectation{false, 20, u"dpinst86.exe"}}) {
     ResetFake();
     FakeKernel& fake = Fake();
+    fake.wow64ExportPresent = expectation.exportPresent;
     fake.wow64DirectoryResult = expectation.wow64Result;
     fake.wow64DirectoryError = ERROR_CALL_NOT_IMPLEMENTED;
     fake.currentDirectory = u"D:\\drivers\\pkg";
