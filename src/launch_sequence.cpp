@@ -1,16 +1,9 @@
 #include "launch_sequence.h"
 
 #include "system_error_report.h"
+#include "tool_location.h"
 #include "wide_string_copy.h"
 #include "word_size_probe.h"
-
-static DWORD MeasureWideString(const wchar_t* text) {
-  DWORD length = 0;
-  while (text[length] != L'\0') {
-    ++length;
-  }
-  return length;
-}
 
 void RunLaunchSequence(ConsoleOutput* output) {
   WriteFormatted(output, L"Running dpinst depending on the underlying platform\n");
@@ -56,9 +49,16 @@ void RunLaunchSequence(ConsoleOutput* output) {
     return;
   }
 
-  // The bare name as the whole command line lets the platform find the tool;
-  // no handles and no arguments of the launcher's reach it.
-  if (CreateProcessW(nullptr, commandLine, nullptr, nullptr, FALSE, 0, nullptr, directory,
+  // Named by its full path, the tool comes from the package and never from
+  // PATH; the bare name stays its whole command line, and no handles and no
+  // arguments of the launcher's reach it.
+  wchar_t* toolPath = FindPackageTool(heap, directory, toolName);
+  if (toolPath == nullptr) {
+    WriteFormatted(output, L"Out of memory.\n");
+    HeapFree(heap, 0, commandLine);
+    return;
+  }
+  if (CreateProcessW(toolPath, commandLine, nullptr, nullptr, FALSE, 0, nullptr, directory,
                      &startupInfo, &processInformation)) {
     WriteFormatted(output, L"CreateProcess succeeded\n");
   } else {
@@ -91,5 +91,6 @@ void RunLaunchSequence(ConsoleOutput* output) {
     WriteFormatted(output, L"No process created\n");
   }
 
+  HeapFree(heap, 0, toolPath);
   HeapFree(heap, 0, commandLine);
 }

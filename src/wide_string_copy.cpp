@@ -33,3 +33,11 @@ std::int32_t CopyWideStringBounded(wchar_t* destination, DWORD capacity, DWORD* 
   }
   return status;
 }
+
+DWORD MeasureWideString(const wchar_t* text) {
+  DWORD length = 0;
+  while (text[length] != L'\0') {
+    ++length;
+  }
+  return length;
+}

@@ -18,4 +18,7 @@ enum : DWORD {
 std::int32_t CopyWideStringBounded(wchar_t* destination, DWORD capacity, DWORD* count,
                                    const wchar_t* source, DWORD maximum);
 
+// The number of characters in front of text's terminator.
+DWORD MeasureWideString(const wchar_t* text);
+
 #endif

@@ -44,6 +44,11 @@ void ResetFake() {
       std::free(text);
     }
   }
+  for (const FakeAllocation& allocation : fake.allocations) {
+    if (allocation.frees == 0) {
+      std::free(allocation.memory);
+    }
+  }
   fake = FakeKernel{};
   fake.kernel32Present = true;
   fake.wow64ExportPresent = true;
@@ -53,6 +58,10 @@ void ResetFake() {
   fake.messageError = 317;
   fake.heap = FakeHandle(0x1000);
   fake.heapAvailable = true;
+  fake.allocationsAllowed = static_cast<std::size_t>(-1);
+  fake.launcherPath = u"C:\\package\\dplaunch.exe";
+  fake.files = {{u"C:\\package\\dpinst64.exe", FILE_ATTRIBUTE_ARCHIVE},
+                {u"C:\\package\\dpinst86.exe", FILE_ATTRIBUTE_ARCHIVE}};
   fake.currentDirectory = u"C:\\package";
   fake.createProcessSucceeds = true;
   fake.processHandle = FakeHandle(0x2000);
@@ -152,26 +161,63 @@ HANDLE GetProcessHeap() {
 LPVOID HeapAlloc(HANDLE hHeap, DWORD dwFlags, SIZE_T dwBytes) {
   FakeKernel& fake = Instance();
   Record("HeapAlloc");
-  fake.allocationHeap = hHeap;
-  fake.allocationFlags = dwFlags;
-  fake.allocationBytes = dwBytes;
-  if (fake.allocationFails || hHeap != fake.heap) {
+  if (fake.allocations.size() >= fake.allocationsAllowed || hHeap != fake.heap) {
     return nullptr;
   }
   // Real heap memory, so the sanitizers see any write past what was asked.
-  fake.allocation = std::malloc(dwBytes);
-  return fake.allocation;
+  LPVOID memory = std::malloc(dwBytes);
+  fake.allocations.push_back({hHeap, dwFlags, dwBytes, memory, 0});
+  return memory;
 }
 
 BOOL HeapFree(HANDLE hHeap, DWORD dwFlags, LPVOID lpMem) {
   FakeKernel& fake = Instance();
   Record("HeapFree");
-  fake.frees.push_back({hHeap, dwFlags, lpMem});
-  if (hHeap != fake.heap || lpMem != fake.allocation || fake.frees.size() > 1) {
-    return FALSE;
+  for (FakeAllocation& allocation : fake.allocations) {
+    if (allocation.memory == lpMem && allocation.frees == 0 && hHeap == allocation.heap &&
+        dwFlags == 0) {
+      allocation.frees = 1;
+      std::free(lpMem);
+      return TRUE;
+    }
   }
-  std::free(lpMem);
-  return TRUE;
+  ++fake.badFrees;
+  return FALSE;
+}
+
+DWORD GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize) {
+  FakeKernel& fake = Instance();
+  Record("GetModuleFileNameW");
+  fake.launcherPathSizesGiven.push_back(nSize);
+  if (fake.launcherPathError != 0 || hModule != nullptr || nSize == 0) {
+    fake.lastError = fake.launcherPathError;
+    return 0;
+  }
+  const DWORD length = static_cast<DWORD>(fake.launcherPath.size());
+  // Too small: as many characters as fit with a terminator, and the size.
+  const DWORD copied = length < nSize ? length : nSize - 1;
+  for (DWORD i = 0; i < copied; ++i) {
+    lpFilename[i] = static_cast<WCHAR>(fake.launcherPath[i]);
+  }
+  lpFilename[copied] = L'\0';
+  if (copied < length) {
+    fake.lastError = ERROR_INSUFFICIENT_BUFFER;
+    return nSize;
+  }
+  return length;
+}
+
+DWORD GetFileAttributesW(LPCWSTR lpFileName) {
+  FakeKernel& fake = Instance();
+  Record("GetFileAttributesW");
+  const std::u16string path = ToU16(lpFileName);
+  fake.attributesAsked.push_back(path);
+  const auto file = fake.files.find(path);
+  if (file == fake.files.end()) {
+    fake.lastError = 2;
+    return INVALID_FILE_ATTRIBUTES;
+  }
+  return file->second;
 }
 
 DWORD GetCurrentDirectoryW(DWORD nBufferLength, LPWSTR lpBuffer) {
@@ -203,6 +249,9 @@ BOOL CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpCommandLine,
   FakeCreateProcess& seen = fake.createProcess;
   seen.called = true;
   seen.applicationNameNull = lpApplicationName == nullptr;
+  if (lpApplicationName != nullptr) {
+    seen.applicationNameText = ToU16(lpApplicationName);
+  }
   seen.commandLine = lpCommandLine;
   seen.commandLineText = ToU16(lpCommandLine);
   seen.processAttributesNull = lpProcessAttributes == nullptr;
@@ -217,11 +266,20 @@ BOOL CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpCommandLine,
   seen.processInformationZeroed =
       std::memcmp(lpProcessInformation, &zero, sizeof(PROCESS_INFORMATION)) == 0;
   // Windows may rewrite the command line in place; so does the fake, to
-  // catch a read-only one.
-  lpCommandLine[0] = lpCommandLine[0];
+  // catch a read-only one. Through volatile, so no optimiser drops it.
+  volatile WCHAR* writable = lpCommandLine;
+  writable[0] = writable[0];
   if (!fake.createProcessSucceeds) {
     fake.lastError = fake.createProcessError;
     return FALSE;
+  }
+  // A program named by path must be a file there.
+  if (lpApplicationName != nullptr) {
+    const auto file = fake.files.find(seen.applicationNameText);
+    if (file == fake.files.end() || (file->second & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      fake.lastError = file == fake.files.end() ? 2 : 5;
+      return FALSE;
+    }
   }
   lpProcessInformation->hProcess = fake.processHandle;
   lpProcessInformation->hThread = fake.threadHandle;

@@ -8,20 +8,24 @@
 #ifndef DPLAUNCH_TESTS_FAKE_KERNEL_H
 #define DPLAUNCH_TESTS_FAKE_KERNEL_H
 
+#include <map>
 #include <string>
 #include <vector>
 
 #include "platform/windows_services.h"
 
-struct FakeFree {
+struct FakeAllocation {
   HANDLE heap;
   DWORD flags;
+  SIZE_T bytes;
   LPVOID memory;
+  int frees;  // by HeapFree with the heap it came from and flags 0
 };
 
 struct FakeCreateProcess {
   bool called;
   bool applicationNameNull;
+  std::u16string applicationNameText;
   LPWSTR commandLine;
   std::u16string commandLineText;
   bool processAttributesNull;
@@ -66,12 +70,18 @@ struct FakeKernel {
 
   HANDLE heap;
   bool heapAvailable;
-  bool allocationFails;
-  HANDLE allocationHeap;
-  DWORD allocationFlags;
-  SIZE_T allocationBytes;
-  LPVOID allocation;
-  std::vector<FakeFree> frees;
+  std::size_t allocationsAllowed;  // later allocations fail
+  std::vector<FakeAllocation> allocations;
+  int badFrees;  // unknown storage, another heap, flags, or freed again
+
+  // The launcher's own path; GetModuleFileNameW cuts it short, as Windows
+  // does, when the buffer is too small.
+  std::u16string launcherPath;
+  DWORD launcherPathError;  // non-zero: the query fails with it
+  std::vector<DWORD> launcherPathSizesGiven;
+  // Paths that exist, with their attributes; any other has none.
+  std::map<std::u16string, DWORD> files;
+  std::vector<std::u16string> attributesAsked;
 
   std::u16string currentDirectory;
   DWORD currentDirectoryError;  // non-zero: the query fails with it

@@ -51,16 +51,14 @@ TEST_P(LaunchOutcomeTest, WritesExactBytesAndCleansUp) {
   EXPECT_EQ(RunLauncher(), 0);
   EXPECT_EQ(fake.written, kBanner + run.expected);
 
-  // The command-line buffer goes back to the process heap on every path that
-  // got one, once.
-  if (fake.allocation != nullptr) {
-    ASSERT_EQ(fake.frees.size(), 1u);
-    EXPECT_EQ(fake.frees[0].heap, fake.heap);
-    EXPECT_EQ(fake.frees[0].flags, 0u);
-    EXPECT_EQ(fake.frees[0].memory, fake.allocation);
-  } else {
-    EXPECT_TRUE(fake.frees.empty());
+  // Every piece of storage comes from the process heap with no flags and
+  // goes back to it once, on every path.
+  for (const FakeAllocation& allocation : fake.allocations) {
+    EXPECT_EQ(allocation.heap, fake.heap);
+    EXPECT_EQ(allocation.flags, 0u);
+    EXPECT_EQ(allocation.frees, 1);
   }
+  EXPECT_EQ(fake.badFrees, 0);
 
   if (run.toolStarted) {
     EXPECT_EQ(fake.closed, (std::vector<HANDLE>{fake.processHandle, fake.threadHandle}));
@@ -87,8 +85,10 @@ const RunCase kRunCases[] = {
      k64Bit + kStarted + kFinished +
          "Process exit code = 0xC0000005\r\nThread exit code = 0x2A\r\n",
      true},
-    {"OutOfMemory", [](FakeKernel& f) { f.allocationFails = true; }, k64Bit + "Out of memory.\r\n",
+    {"OutOfMemory", [](FakeKernel& f) { f.allocationsAllowed = 0; }, k64Bit + "Out of memory.\r\n",
      false},
+    {"OutOfMemoryForTheToolPath", [](FakeKernel& f) { f.allocationsAllowed = 1; },
+     k64Bit + "Out of memory.\r\n", false},
     {"NoProcessHeap", [](FakeKernel& f) { f.heapAvailable = false; }, k64Bit + "Out of memory.\r\n",
      false},
     {"CurrentDirectoryFails",
@@ -205,13 +205,12 @@ TEST_F(LaunchSequenceTest, StartsBareToolNameInCurrentDirectory) {
 
     const FakeCreateProcess& seen = fake.createProcess;
     ASSERT_TRUE(seen.called);
-    EXPECT_TRUE(seen.applicationNameNull);
+    EXPECT_EQ(seen.applicationNameText, u"C:\\package\\" + expectation.tool);
     EXPECT_EQ(seen.commandLineText, expectation.tool);
     // A writable heap copy, exactly large enough for the name.
-    EXPECT_EQ(static_cast<void*>(seen.commandLine), fake.allocation);
-    EXPECT_EQ(fake.allocationHeap, fake.heap);
-    EXPECT_EQ(fake.allocationFlags, 0u);
-    EXPECT_EQ(fake.allocationBytes, (expectation.tool.size() + 1) * 2);
+    ASSERT_FALSE(fake.allocations.empty());
+    EXPECT_EQ(static_cast<void*>(seen.commandLine), fake.allocations[0].memory);
+    EXPECT_EQ(fake.allocations[0].bytes, (expectation.tool.size() + 1) * 2);
     EXPECT_TRUE(seen.processAttributesNull);
     EXPECT_TRUE(seen.threadAttributesNull);
     EXPECT_EQ(seen.inheritHandles, FALSE);

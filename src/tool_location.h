@@ -1,0 +1,14 @@
+#ifndef DPLAUNCH_TOOL_LOCATION_H
+#define DPLAUNCH_TOOL_LOCATION_H
+
+#include "platform/windows_services.h"
+
+// The full path of toolName in the launcher's own folder if it is a file
+// there, else in currentDirectory, whether or not it exists: the process
+// creation then fails on that path itself. Nowhere else is looked at, so a
+// package that lacks the tool never starts a same-named program found on
+// PATH or in the system folders. The path lives on heap and is released by
+// the caller; null means no storage for it.
+wchar_t* FindPackageTool(HANDLE heap, const wchar_t* currentDirectory, const wchar_t* toolName);
+
+#endif

@@ -1,0 +1,166 @@
+#include "tool_location.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "fake_kernel.h"
+
+int wmain(int argumentCount, wchar_t** arguments, wchar_t** environment);
+
+namespace {
+
+int RunLauncher() {
+  wchar_t name[] = L"dplaunch.exe";
+  wchar_t* arguments[] = {name, nullptr};
+  wchar_t* environment[] = {nullptr};
+  return wmain(1, arguments, environment);
+}
+
+std::vector<wchar_t> ToWide(const std::u16string& text) {
+  std::vector<wchar_t> wide(text.begin(), text.end());
+  wide.push_back(L'\0');
+  return wide;
+}
+
+struct LocationCase {
+  const char* name;
+  std::function<void(FakeKernel&)> script;
+  std::u16string currentDirectory;
+  std::u16string expected;
+};
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const LocationCase& value, std::ostream* stream) { *stream << value.name; }
+
+class FindPackageToolTest : public ::testing::TestWithParam<LocationCase> {
+ protected:
+  void SetUp() override { ResetFake(); }
+  void TearDown() override { ResetFake(); }
+};
+
+TEST_P(FindPackageToolTest, LooksBesideTheLauncherThenInTheCurrentDirectoryOnly) {
+  const LocationCase& location = GetParam();
+  FakeKernel& fake = Fake();
+  fake.files.clear();
+  location.script(fake);
+  const std::vector<wchar_t> directory = ToWide(location.currentDirectory);
+
+  wchar_t* path = FindPackageTool(fake.heap, directory.data(), L"dpinst64.exe");
+
+  ASSERT_NE(path, nullptr);
+  EXPECT_EQ(ToU16(path), location.expected);
+  // Only the returned path is left for the caller; it is exactly its size.
+  ASSERT_FALSE(fake.allocations.empty());
+  const FakeAllocation& last = fake.allocations.back();
+  EXPECT_EQ(last.memory, static_cast<void*>(path));
+  EXPECT_EQ(last.bytes, (location.expected.size() + 1) * 2);
+  for (std::size_t i = 0; i + 1 < fake.allocations.size(); ++i) {
+    EXPECT_EQ(fake.allocations[i].frees, 1);
+  }
+  EXPECT_EQ(HeapFree(fake.heap, 0, path), TRUE);
+  EXPECT_EQ(fake.badFrees, 0);
+  // Asking is all: nothing is written while the tool is looked for.
+  EXPECT_TRUE(fake.written.empty());
+}
+
+const std::u16string kLongFolder = u"C:\\" + std::u16string(590, u'f');
+
+const LocationCase kLocationCases[] = {
+    {"BesideTheLauncher",
+     [](FakeKernel& f) {
+       f.files[u"C:\\package\\dpinst64.exe"] = FILE_ATTRIBUTE_ARCHIVE;
+       f.files[u"D:\\work\\dpinst64.exe"] = FILE_ATTRIBUTE_ARCHIVE;
+     },
+     u"D:\\work", u"C:\\package\\dpinst64.exe"},
+    {"InTheCurrentDirectoryWhenNotBesideTheLauncher",
+     [](FakeKernel& f) { f.files[u"D:\\work\\dpinst64.exe"] = FILE_ATTRIBUTE_ARCHIVE; },
+     u"D:\\work", u"D:\\work\\dpinst64.exe"},
+    {"InNeitherPlaceNamesTheCurrentDirectory", [](FakeKernel&) {}, u"D:\\work",
+     u"D:\\work\\dpinst64.exe"},
+    {"DirectoryNamedLikeTheToolIsNotTheTool",
+     [](FakeKernel& f) { f.files[u"C:\\package\\dpinst64.exe"] = FILE_ATTRIBUTE_DIRECTORY; },
+     u"D:\\work", u"D:\\work\\dpinst64.exe"},
+    {"DriveRootAsCurrentDirectory", [](FakeKernel&) {}, u"D:\\", u"D:\\dpinst64.exe"},
+    {"LauncherAtADriveRoot",
+     [](FakeKernel& f) {
+       f.launcherPath = u"E:\\dplaunch.exe";
+       f.files[u"E:\\dpinst64.exe"] = FILE_ATTRIBUTE_ARCHIVE;
+     },
+     u"D:\\work", u"E:\\dpinst64.exe"},
+    {"LauncherPathLongerThanMaxPath",
+     [](FakeKernel& f) {
+       f.launcherPath = kLongFolder + u"\\dplaunch.exe";
+       f.files[kLongFolder + u"\\dpinst64.exe"] = FILE_ATTRIBUTE_ARCHIVE;
+     },
+     u"D:\\work", kLongFolder + u"\\dpinst64.exe"},
+    {"LauncherPathUnreadable",
+     [](FakeKernel& f) {
+       f.launcherPathError = 5;
+       f.files[u"C:\\package\\dpinst64.exe"] = FILE_ATTRIBUTE_ARCHIVE;
+     },
+     u"D:\\work", u"D:\\work\\dpinst64.exe"},
+    {"LauncherPathLongerThanAnyPath",
+     [](FakeKernel& f) {
+       const std::u16string folder = u"C:\\" + std::u16string(40000, u'f');
+       f.launcherPath = folder + u"\\dplaunch.exe";
+       f.files[folder + u"\\dpinst64.exe"] = FILE_ATTRIBUTE_ARCHIVE;
+       // A read cut short at any length keeps only "C:\" as the folder.
+       f.files[u"C:\\dpinst64.exe"] = FILE_ATTRIBUTE_ARCHIVE;
+     },
+     u"D:\\work", u"D:\\work\\dpinst64.exe"},
+    {"LauncherPathWithoutAFolder", [](FakeKernel& f) { f.launcherPath = u"dplaunch.exe"; },
+     u"D:\\work", u"D:\\work\\dpinst64.exe"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Locations, FindPackageToolTest, ::testing::ValuesIn(kLocationCases),
+                         [](const ::testing::TestParamInfo<LocationCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST(ReadLauncherPath, GrowsTheBufferUntilTheWholePathFits) {
+  struct Growth {
+    std::size_t pathLength;
+    std::vector<DWORD> sizes;
+  };
+  const Growth growths[] = {
+      {259, {260}},
+      {260, {260, 520}},
+      {600, {260, 520, 1040}},
+      {32767, {260, 520, 1040, 2080, 4160, 8320, 16640, 32768}},
+      {32768, {260, 520, 1040, 2080, 4160, 8320, 16640, 32768}},
+  };
+  for (const Growth& growth : growths) {
+    ResetFake();
+    FakeKernel& fake = Fake();
+    fake.launcherPath = u"C:\\" + std::u16string(growth.pathLength - 16, u'f') + u"\\dplaunch.exe";
+    ASSERT_EQ(fake.launcherPath.size(), growth.pathLength);
+    wchar_t* path = FindPackageTool(fake.heap, L"D:\\work", L"dpinst64.exe");
+    ASSERT_NE(path, nullptr);
+    EXPECT_EQ(fake.launcherPathSizesGiven, growth.sizes) << growth.pathLength;
+    HeapFree(fake.heap, 0, path);
+  }
+  ResetFake();
+}
+
+TEST(ToolInNeitherPlace, FailsInTheCurrentDirectoryWithTheCallsOwnCode) {
+  ResetFake();
+  FakeKernel& fake = Fake();
+  fake.files.clear();
+  // A same-named program elsewhere, where the platform's own search for a
+  // bare name would go on to find it.
+  fake.files[u"C:\\Windows\\System32\\dpinst64.exe"] = FILE_ATTRIBUTE_ARCHIVE;
+  fake.currentDirectory = u"D:\\work";
+  EXPECT_EQ(RunLauncher(), 0);
+  EXPECT_EQ(fake.createProcess.applicationNameText, u"D:\\work\\dpinst64.exe");
+  EXPECT_EQ(fake.written,
+            "Running dpinst depending on the underlying platform\r\n"
+            "We are on a 64-bit OS.\r\n"
+            "ERROR: CreateProcess(): 0x2: The system cannot find the file specified.\r\r\n\r\n"
+            "No process created\r\n");
+  ResetFake();
+}
+
+}  // namespace
