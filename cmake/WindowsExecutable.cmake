@@ -29,6 +29,10 @@ function(dplaunch_build_like_release target)
     -Wl,--subsystem,console
     -Wl,--gc-sections
     -Wl,--dynamicbase -Wl,--nxcompat
+    # Nothing in the image registers an exception handler of its own, so it
+    # says so, and the loader refuses any that an attacker tries to install.
+    -Wl,--no-seh
+    -Wl,--tsaware
     # No link time in the header: the same source gives the same bytes.
     -Wl,--no-insert-timestamp)
 endfunction()

@@ -14,6 +14,7 @@ DPLAUNCH_PACKAGES=(
   wine64
   wine32:i386
   bsdutils
+  python3
 )
 
 MissingPackages() {

@@ -26,11 +26,32 @@ case "$check" in
     # Looked up by name at run time, so the name is in the file.
     grep -q 'GetSystemWow64DirectoryW' "$exe" || Fail "the looked-up name is missing"
     ;;
-  aslr-and-dep)
+  hardened-image)
     flags=$(sed -n 's/^DllCharacteristics[[:space:]]*//p' <<<"$headers")
     value=$((16#$flags))
     ((value & 0x40)) || Fail "DYNAMIC_BASE is off ($flags)"
     ((value & 0x100)) || Fail "NX_COMPAT is off ($flags)"
+    ((value & 0x400)) || Fail "NO_SEH is off ($flags)"
+    ((value & 0x8000)) || Fail "TERMINAL_SERVER_AWARE is off ($flags)"
+    # Without relocations ASLR cannot move the image, whatever the flag says.
+    image=$(sed -n 's/^Characteristics[[:space:]]*0x//p' <<<"$headers")
+    ((16#$image & 0x1)) && Fail "relocations stripped ($image)"
+    relocations=$(sed -n 's/^Entry 5 [0-9a-f]* \([0-9a-f]*\) Base Relocation Directory.*/\1/p' <<<"$headers")
+    ((16#${relocations:-0} != 0)) || Fail "no base relocations"
+    ;;
+  no-seh-handler)
+    # NO_SEH holds only if nothing links a frame into the handler chain at
+    # fs:[0]; any access to it would be such a registration.
+    uses=$(i686-w64-mingw32-objdump -d "$exe" | grep -E '%fs:0x0([^0-9a-fx]|$)' || true)
+    [ -z "$uses" ] || Fail "the code uses the SEH chain:"$'\n'"$uses"
+    ;;
+  imports-allowed)
+    allowlist=$(dirname "$0")/allowed_imports.txt
+    imports=$(awk '/DLL Name:/ { dll = $3 } /^\t[0-9a-f]+\t +[0-9]+ +[A-Za-z_]/ { print dll, $3 }' <<<"$headers")
+    [ -n "$imports" ] || Fail "no imports read"
+    unlisted=$(grep -vxFf <(awk '!/^#/ && NF >= 3 { print $1, $2 }' "$allowlist") <<<"$imports" || true)
+    [ -z "$unlisted" ] ||
+      Fail "imports not in $(basename "$allowlist") (add each with the oldest Windows that exports it):"$'\n'"$unlisted"
     ;;
   manifest)
     # The manifest is resource type 24, id 1: the entry after type 24 names
