@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # check_package.sh BUILD EXE VERSION: the release ZIP holds the launcher,
-# README.md and LICENSE at its root and nothing else, and its launcher is the
-# very file that the other tests checked.
+# README.md and LICENSE at its root and nothing else, its launcher is the
+# very file that the other tests checked, its entries carry no owner or
+# other extra fields, and SHA256SUMS beside it checks the ZIP and the
+# launcher.
 set -euo pipefail
 
 build=$1
 exe=$2
 version=$3
 zip="$build/dplaunch-$version-win32.zip"
-rm -f "$zip"
-(cd "$build" && cpack -G ZIP >/dev/null)
+rm -f "$zip" "$build/SHA256SUMS"
+cmake --build "$build" --target release >/dev/null
 [ -f "$zip" ] || { echo "FAIL: no $zip" >&2; exit 1; }
 
 unpacked="$build/package-check"
@@ -23,4 +25,18 @@ if [ "$listing" != "./LICENSE ./README.md ./dplaunch.exe " ]; then
 fi
 cmp "$unpacked/dplaunch.exe" "$exe" || { echo "FAIL: the packed launcher differs" >&2; exit 1; }
 rm -rf "$unpacked"
+
+python3 - "$zip" <<'PYTHON'
+import sys, zipfile
+for info in zipfile.ZipFile(sys.argv[1]).infolist():
+    if info.extra or info.external_attr != 0o100644 << 16:
+        sys.exit(f"FAIL: {info.filename} has extra fields {info.extra!r} or mode {info.external_attr:#x}")
+PYTHON
+
+sums=$(cat "$build/SHA256SUMS")
+expected=("dplaunch-$version-win32.zip" dplaunch.exe)
+[ "$(awk '{ print $2 }' <<<"$sums" | tr '\n' ' ')" = "${expected[*]} " ] ||
+  { echo "FAIL: SHA256SUMS lists: $sums" >&2; exit 1; }
+(cd "$build" && sha256sum --check --strict --quiet SHA256SUMS) ||
+  { echo "FAIL: SHA256SUMS does not check" >&2; exit 1; }
 echo "ok package: $zip"

@@ -1,29 +1,39 @@
 #!/usr/bin/env bash
-# check_reproducible.sh SOURCE WORK: two release builds of SOURCE in two
-# differently named folders below WORK give the same bytes, and neither
-# file names a build or source path.
+# check_reproducible.sh SOURCE WORK: two release builds of SOURCE, in two
+# differently named folders below WORK, in different time zones and under
+# different umasks, give the same launcher, ZIP and SHA256SUMS to the byte,
+# and the launcher names no build or source path.
 set -euo pipefail
 
 source_dir=$1
 work=$2
 rm -rf "$work"
 mkdir -p "$work"
-for folder in first second-with-a-longer-name; do
-  cmake --preset windows-release -S "$source_dir" -B "$work/$folder" >/dev/null
-  cmake --build "$work/$folder" --target dplaunch >/dev/null
+BuildRelease() {
+  local folder=$1 zone=$2 mask=$3
+  (
+    umask "$mask"
+    export TZ=$zone
+    cmake --preset windows-release -S "$source_dir" -B "$work/$folder" >/dev/null
+    cmake --build "$work/$folder" --target release >/dev/null
+  )
+}
+BuildRelease first UTC0 022
+BuildRelease second-with-a-longer-name XYZ-13:45 077
+first="$work/first"
+second="$work/second-with-a-longer-name"
+for file in dplaunch.exe "$(cd "$first" && ls dplaunch-*-win32.zip)" SHA256SUMS; do
+  if ! cmp "$first/$file" "$second/$file"; then
+    echo "FAIL: two builds differ in $file" >&2
+    exit 1
+  fi
 done
-first="$work/first/dplaunch.exe"
-second="$work/second-with-a-longer-name/dplaunch.exe"
-if ! cmp "$first" "$second"; then
-  echo "FAIL: two builds differ" >&2
-  exit 1
-fi
-wide_texts=$(strings -a -el "$first")
+wide_texts=$(strings -a -el "$first/dplaunch.exe")
 for path in "$work" "$source_dir"; do
-  if grep -aqF "$path" "$first" || grep -qF "$path" <<<"$wide_texts"; then
+  if grep -aqF "$path" "$first/dplaunch.exe" || grep -qF "$path" <<<"$wide_texts"; then
     echo "FAIL: the file names $path" >&2
     exit 1
   fi
 done
+echo "ok reproducible: $(cat "$first/SHA256SUMS" | tr '\n' ' ')"
 rm -rf "$work"
-echo "ok reproducible: $(sha256sum "$first" | cut -c1-16)"
