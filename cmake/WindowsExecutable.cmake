@@ -40,6 +40,46 @@ endfunction()
 add_executable(dplaunch ${DPLAUNCH_SOURCES} ${CMAKE_BINARY_DIR}/dplaunch.rc)
 dplaunch_build_like_release(dplaunch)
 
+# Authenticode signing, right after linking, with a PEM certificate and key
+# or with a PKCS#12 file. The password is read from the environment variable
+# DPLAUNCH_SIGN_PASSWORD when the build runs: never cached, never on a
+# command line.
+set(DPLAUNCH_SIGN_CERT "" CACHE FILEPATH
+  "PEM certificate (with its chain) to sign dplaunch.exe with; goes with DPLAUNCH_SIGN_KEY")
+set(DPLAUNCH_SIGN_KEY "" CACHE FILEPATH "PEM private key of DPLAUNCH_SIGN_CERT")
+set(DPLAUNCH_SIGN_PKCS12 "" CACHE FILEPATH
+  "PKCS#12 file to sign dplaunch.exe with; its password in DPLAUNCH_SIGN_PASSWORD at build time")
+set(DPLAUNCH_SIGN_TIMESTAMP_URL "" CACHE STRING "RFC 3161 time-stamping service for the signature")
+set(dplaunch_sign_credentials)
+if(DPLAUNCH_SIGN_PKCS12 AND (DPLAUNCH_SIGN_CERT OR DPLAUNCH_SIGN_KEY))
+  message(FATAL_ERROR "Sign with DPLAUNCH_SIGN_PKCS12 or with DPLAUNCH_SIGN_CERT and "
+    "DPLAUNCH_SIGN_KEY, not both")
+elseif(DPLAUNCH_SIGN_PKCS12)
+  set(dplaunch_sign_files DPLAUNCH_SIGN_PKCS12)
+  set(dplaunch_sign_credentials -pkcs12 ${DPLAUNCH_SIGN_PKCS12})
+elseif(DPLAUNCH_SIGN_CERT AND DPLAUNCH_SIGN_KEY)
+  set(dplaunch_sign_files DPLAUNCH_SIGN_CERT DPLAUNCH_SIGN_KEY)
+  set(dplaunch_sign_credentials -certs ${DPLAUNCH_SIGN_CERT} -key ${DPLAUNCH_SIGN_KEY})
+elseif(DPLAUNCH_SIGN_CERT OR DPLAUNCH_SIGN_KEY)
+  message(FATAL_ERROR "DPLAUNCH_SIGN_CERT and DPLAUNCH_SIGN_KEY go together: give both")
+elseif(DPLAUNCH_SIGN_TIMESTAMP_URL)
+  message(FATAL_ERROR "DPLAUNCH_SIGN_TIMESTAMP_URL needs DPLAUNCH_SIGN_CERT and "
+    "DPLAUNCH_SIGN_KEY, or DPLAUNCH_SIGN_PKCS12")
+endif()
+if(dplaunch_sign_credentials)
+  foreach(variable IN LISTS dplaunch_sign_files)
+    if(NOT EXISTS "${${variable}}" OR IS_DIRECTORY "${${variable}}")
+      message(FATAL_ERROR "${variable}: no such file: ${${variable}}")
+    endif()
+  endforeach()
+  find_program(DPLAUNCH_OSSLSIGNCODE osslsigncode REQUIRED)
+  add_custom_command(TARGET dplaunch POST_BUILD
+    COMMAND ${PROJECT_SOURCE_DIR}/cmake/sign_launcher.sh $<TARGET_FILE:dplaunch>
+            "${DPLAUNCH_SIGN_TIMESTAMP_URL}" ${dplaunch_sign_credentials}
+    COMMENT "Signing dplaunch.exe"
+    VERBATIM)
+endif()
+
 # The release: the launcher with the README and LICENSE in a ZIP, and the
 # SHA256SUMS that checks both the ZIP and the launcher, beside it.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)

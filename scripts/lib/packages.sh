@@ -15,6 +15,8 @@ DPLAUNCH_PACKAGES=(
   wine32:i386
   bsdutils
   python3
+  openssl
+  osslsigncode
 )
 
 MissingPackages() {

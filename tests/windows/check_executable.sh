@@ -82,7 +82,10 @@ case "$check" in
     fi
     ;;
   size)
-    size=$(stat -c %s "$exe")
+    # A signature is the signer's, not the program's: the bound is for the
+    # file without it.
+    signature=$(sed -n 's/^Entry 4 [0-9a-f]* \([0-9a-f]*\) Security Directory.*/\1/p' <<<"$headers")
+    size=$(($(stat -c %s "$exe") - 16#${signature:-0}))
     baseline=$(stat -c %s "${DPLAUNCH_BASELINE:?}")
     ((size * 2 <= baseline * 3)) || Fail "$size bytes, over 1.5 times the $baseline of an empty program"
     ;;
