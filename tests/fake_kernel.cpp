@@ -29,6 +29,15 @@ UINT FakeGetSystemWow64DirectoryW(LPWSTR buffer, UINT size) {
   return fake.wow64DirectoryResult;
 }
 
+bool HasInsertSequence(const std::u16string& text) {
+  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] == u'%' && text[i + 1] >= u'1' && text[i + 1] <= u'9') {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 FakeKernel& Fake() { return Instance(); }
@@ -126,6 +135,12 @@ DWORD FormatMessageW(DWORD dwFlags, LPCVOID lpSource, DWORD dwMessageId, DWORD d
                         nSize,   Arguments == nullptr};
   if (!fake.messageAvailable) {
     fake.lastError = fake.messageError;
+    return 0;
+  }
+  // As the platform does: with no values for them, a text's insert
+  // sequences cannot be formatted unless they are to be ignored.
+  if ((dwFlags & FORMAT_MESSAGE_IGNORE_INSERTS) == 0 && HasInsertSequence(fake.messageText)) {
+    fake.lastError = 87;
     return 0;
   }
   const std::size_t length = fake.messageText.size();

@@ -66,6 +66,15 @@ TEST_F(SystemErrorReportTest, NoSystemTextNoLineNothingReleased) {
   EXPECT_TRUE(Fake().localFreed.empty());
 }
 
+TEST_F(SystemErrorReportTest, OnAConsoleWritesTheTextBeforeReleasingIt) {
+  Fake().stdoutType = FILE_TYPE_CHAR;
+  OpenConsoleOutput(&output);
+  EXPECT_EQ(Report(2, L"CreateProcess()"),
+            "ERROR: CreateProcess(): 0x2: The system cannot find the file specified.\r\r\n\r\n");
+  EXPECT_EQ(Fake().calls,
+            (std::vector<std::string>{"GetLastError", "FormatMessageW", "WriteFile", "LocalFree"}));
+}
+
 TEST_F(SystemErrorReportTest, ReadsTheCodeBeforeAnyOutputOnAConsole) {
   Fake().stdoutType = FILE_TYPE_CHAR;
   OpenConsoleOutput(&output);

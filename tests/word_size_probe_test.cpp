@@ -11,7 +11,8 @@ struct ProbeCase {
   bool kernel32Present;
   bool exportPresent;
   UINT result;
-  DWORD error;
+  DWORD error;       // left by a failed call
+  DWORD staleError;  // left over from before the probe
   int expected;
 };
 
@@ -31,6 +32,7 @@ TEST_P(WordSizeProbeTest, Answers) {
   fake.wow64ExportPresent = probe.exportPresent;
   fake.wow64DirectoryResult = probe.result;
   fake.wow64DirectoryError = probe.error;
+  fake.lastError = probe.staleError;
 
   EXPECT_EQ(IsWindows64Bit(), probe.expected);
   EXPECT_EQ(fake.moduleNameAsked, u"kernel32.dll");
@@ -46,12 +48,17 @@ TEST_P(WordSizeProbeTest, Answers) {
 }
 
 const ProbeCase kProbeCases[] = {
-    {"Windows64", true, true, 20, 0, 1},
-    {"Windows64ReportsBufferTooSmall", true, true, 300, 0, 1},
-    {"Windows32RefusesTheCall", true, true, 0, ERROR_CALL_NOT_IMPLEMENTED, 0},
-    {"OtherFailureCountsAs64Bit", true, true, 0, 5, 1},
-    {"KernelWithoutTheExport", true, false, 0, 0, 0},
-    {"Kernel32NotFound", false, true, 20, 0, 0},
+    {"Windows64", true, true, 20, 0, 0, 1},
+    {"Windows64ReportsBufferTooSmall", true, true, 300, 0, 0, 1},
+    // A successful call leaves the last error as it was; only a failed one
+    // is answered by its code.
+    {"Windows64AfterAStaleError120", true, true, 20, 0, ERROR_CALL_NOT_IMPLEMENTED, 1},
+    {"Windows32RefusesTheCall", true, true, 0, ERROR_CALL_NOT_IMPLEMENTED, 0, 0},
+    {"Windows32RefusesTheCallAfterAStaleError", true, true, 0, ERROR_CALL_NOT_IMPLEMENTED, 5, 0},
+    {"OtherFailureCountsAs64Bit", true, true, 0, 5, 0, 1},
+    {"OtherFailureAfterAStaleError120", true, true, 0, 5, ERROR_CALL_NOT_IMPLEMENTED, 1},
+    {"KernelWithoutTheExport", true, false, 0, 0, 0, 0},
+    {"Kernel32NotFound", false, true, 20, 0, 0, 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Probes, WordSizeProbeTest, ::testing::ValuesIn(kProbeCases),
