@@ -7,6 +7,10 @@
 //   STAND_IN_SLEEP_MS     time to sleep before ending
 //   STAND_IN_MARK         copied into the record, to show the environment
 //                         reached it
+//   STAND_IN_HANDLE       a handle value of the launcher's parent; the record
+//                         says whether it works here
+// The record also counts the processes on the tool's console (0: it has
+// none).
 // Run as "dpinst86.exe --system-text CODE" it writes, to standard output, the
 // bytes that the launcher writes for that code's system text, so the suite
 // can expect the text of the Windows it runs on.
@@ -87,6 +91,26 @@ int WriteSystemText(const wchar_t* codeText) {
   return 0;
 }
 
+// A handle that is ours would be the parent's signalled event, since a
+// handle value names a different object, or none, in another process.
+std::string TryParentHandle() {
+  std::wstring text;
+  if (!ReadVariable(L"STAND_IN_HANDLE", &text)) {
+    return std::string();
+  }
+  HANDLE handle =
+      reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(std::wcstoull(text.c_str(), nullptr, 10)));
+  DWORD flags = 0;
+  const bool usable =
+      GetHandleInformation(handle, &flags) && WaitForSingleObject(handle, 0) == WAIT_OBJECT_0;
+  return usable ? "handle=usable\n" : "handle=unusable\n";
+}
+
+DWORD CountConsoleProcesses() {
+  DWORD processes[16];
+  return GetConsoleProcessList(processes, 16);
+}
+
 DWORD WINAPI EndProcessAfterPrimaryThread(void* primaryThread) {
   WaitForSingleObject(static_cast<HANDLE>(primaryThread), INFINITE);
   ExitProcess(ReadCode(L"STAND_IN_EXIT_CODE", 0));
@@ -105,7 +129,9 @@ int wmain(int argumentCount, wchar_t** arguments) {
   ReadVariable(L"STAND_IN_MARK", &mark);
   WriteRecord("bits=" + std::to_string(sizeof(void*) * 8) + "\n" +
               "command-line=" + ToUtf8(GetCommandLineW()) + "\n" +
-              "directory=" + ToUtf8(directory) + "\n" + "mark=" + ToUtf8(mark.c_str()) + "\n");
+              "directory=" + ToUtf8(directory) + "\n" + "mark=" + ToUtf8(mark.c_str()) + "\n" +
+              "console-processes=" + std::to_string(CountConsoleProcesses()) + "\n" +
+              TryParentHandle());
 
   const DWORD sleep = ReadCode(L"STAND_IN_SLEEP_MS", 0);
   if (sleep != 0) {

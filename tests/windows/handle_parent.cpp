@@ -1,0 +1,49 @@
+// For the Wine suite only: starts a launcher the way a careless parent
+// might, with an inheritable handle and inheritance on, to show that the
+// handle stops at the launcher. Run as "handle_parent.exe LAUNCHER": it makes
+// an inheritable, signalled event, puts its value in STAND_IN_HANDLE for the
+// tool to try, runs LAUNCHER on its own standard handles, and ends with the
+// launcher's exit code.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <cwchar>
+#include <string>
+
+int wmain(int argumentCount, wchar_t** arguments) {
+  if (argumentCount != 2) {
+    return 2;
+  }
+  SECURITY_ATTRIBUTES inheritable = {};
+  inheritable.nLength = sizeof(inheritable);
+  inheritable.bInheritHandle = TRUE;
+  HANDLE event = CreateEventW(&inheritable, TRUE, TRUE, nullptr);
+  if (event == nullptr) {
+    return 3;
+  }
+  wchar_t value[32];
+  std::swprintf(value, 32, L"%llu",
+                static_cast<unsigned long long>(reinterpret_cast<ULONG_PTR>(event)));
+  if (!SetEnvironmentVariableW(L"STAND_IN_HANDLE", value)) {
+    return 4;
+  }
+
+  std::wstring commandLine = L"\"" + std::wstring(arguments[1]) + L"\"";
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof(startup);
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  PROCESS_INFORMATION process = {};
+  if (!CreateProcessW(arguments[1], &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                      &startup, &process)) {
+    return 5;
+  }
+  WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD code = 6;
+  GetExitCodeProcess(process.hProcess, &code);
+  return static_cast<int>(code);
+}
