@@ -8,6 +8,8 @@ DPLAUNCH_PACKAGES=(
   libgtest-dev
   clang-format
   clang-tidy
+  clang
+  libclang-rt-14-dev
   g++-mingw-w64-i686
   g++-mingw-w64-x86-64
   wine
