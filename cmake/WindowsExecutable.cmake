@@ -29,8 +29,9 @@ function(dplaunch_build_like_release target)
     -Wl,--subsystem,console
     -Wl,--gc-sections
     -Wl,--dynamicbase -Wl,--nxcompat
-    # Nothing in the image registers an exception handler of its own, so it
-    # says so, and the loader refuses any that an attacker tries to install.
+    # Nothing in the image registers an exception handler, so it says so:
+    # Windows then calls no handler that points into it, which is what an
+    # overwritten exception record on the stack would need.
     -Wl,--no-seh
     -Wl,--tsaware
     # No link time in the header: the same source gives the same bytes.
