@@ -295,6 +295,20 @@ TEST_F(LaunchSequenceTest, ReportFollowsTheFailedCallDirectly) {
   }
 }
 
+TEST_F(LaunchSequenceTest, ToolInNeitherPlaceFailsInTheCurrentDirectoryWithTheCallsOwnCode) {
+  FakeKernel& fake = Fake();
+  fake.files.clear();
+  // A same-named program elsewhere, where the platform's own search for a
+  // bare name would go on to find it.
+  fake.files[u"C:\\Windows\\System32\\dpinst64.exe"] = FILE_ATTRIBUTE_ARCHIVE;
+  fake.currentDirectory = u"D:\\work";
+  EXPECT_EQ(RunLauncher(), 0);
+  EXPECT_EQ(fake.createProcess.applicationNameText, u"D:\\work\\dpinst64.exe");
+  EXPECT_EQ(fake.written, kBanner + k64Bit +
+                              "ERROR: CreateProcess(): 0x2: The system cannot find the file "
+                              "specified.\r\r\n\r\nNo process created\r\n");
+}
+
 TEST_F(LaunchSequenceTest, NoStandardOutputStillRunsTheTool) {
   Fake().stdoutHandle = INVALID_HANDLE_VALUE;
   EXPECT_EQ(RunLauncher(), 0);

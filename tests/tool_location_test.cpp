@@ -8,16 +8,7 @@
 
 #include "fake_kernel.h"
 
-int wmain(int argumentCount, wchar_t** arguments, wchar_t** environment);
-
 namespace {
-
-int RunLauncher() {
-  wchar_t name[] = L"dplaunch.exe";
-  wchar_t* arguments[] = {name, nullptr};
-  wchar_t* environment[] = {nullptr};
-  return wmain(1, arguments, environment);
-}
 
 std::vector<wchar_t> ToWide(const std::u16string& text) {
   std::vector<wchar_t> wide(text.begin(), text.end());
@@ -142,24 +133,6 @@ TEST(ReadLauncherPath, GrowsTheBufferUntilTheWholePathFits) {
     EXPECT_EQ(fake.launcherPathSizesGiven, growth.sizes) << growth.pathLength;
     HeapFree(fake.heap, 0, path);
   }
-  ResetFake();
-}
-
-TEST(ToolInNeitherPlace, FailsInTheCurrentDirectoryWithTheCallsOwnCode) {
-  ResetFake();
-  FakeKernel& fake = Fake();
-  fake.files.clear();
-  // A same-named program elsewhere, where the platform's own search for a
-  // bare name would go on to find it.
-  fake.files[u"C:\\Windows\\System32\\dpinst64.exe"] = FILE_ATTRIBUTE_ARCHIVE;
-  fake.currentDirectory = u"D:\\work";
-  EXPECT_EQ(RunLauncher(), 0);
-  EXPECT_EQ(fake.createProcess.applicationNameText, u"D:\\work\\dpinst64.exe");
-  EXPECT_EQ(fake.written,
-            "Running dpinst depending on the underlying platform\r\n"
-            "We are on a 64-bit OS.\r\n"
-            "ERROR: CreateProcess(): 0x2: The system cannot find the file specified.\r\r\n\r\n"
-            "No process created\r\n");
   ResetFake();
 }
 
