@@ -38,6 +38,13 @@ bool HasInsertSequence(const std::u16string& text) {
   return false;
 }
 
+// The attributes of path in the fake's files, as GetFileAttributesW gives
+// them.
+DWORD AttributesOf(const std::u16string& path) {
+  const auto file = Instance().files.find(path);
+  return file == Instance().files.end() ? INVALID_FILE_ATTRIBUTES : file->second;
+}
+
 }  // namespace
 
 FakeKernel& Fake() { return Instance(); }
@@ -225,14 +232,11 @@ DWORD GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize) {
 DWORD GetFileAttributesW(LPCWSTR lpFileName) {
   FakeKernel& fake = Instance();
   Record("GetFileAttributesW");
-  const std::u16string path = ToU16(lpFileName);
-  fake.attributesAsked.push_back(path);
-  const auto file = fake.files.find(path);
-  if (file == fake.files.end()) {
+  const DWORD attributes = AttributesOf(ToU16(lpFileName));
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
     fake.lastError = 2;
-    return INVALID_FILE_ATTRIBUTES;
   }
-  return file->second;
+  return attributes;
 }
 
 DWORD GetCurrentDirectoryW(DWORD nBufferLength, LPWSTR lpBuffer) {
@@ -263,7 +267,6 @@ BOOL CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpCommandLine,
   Record("CreateProcessW");
   FakeCreateProcess& seen = fake.createProcess;
   seen.called = true;
-  seen.applicationNameNull = lpApplicationName == nullptr;
   if (lpApplicationName != nullptr) {
     seen.applicationNameText = ToU16(lpApplicationName);
   }
@@ -290,9 +293,9 @@ BOOL CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpCommandLine,
   }
   // A program named by path must be a file there.
   if (lpApplicationName != nullptr) {
-    const auto file = fake.files.find(seen.applicationNameText);
-    if (file == fake.files.end() || (file->second & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-      fake.lastError = file == fake.files.end() ? 2 : 5;
+    const DWORD attributes = AttributesOf(seen.applicationNameText);
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      fake.lastError = attributes == INVALID_FILE_ATTRIBUTES ? 2 : 5;
       return FALSE;
     }
   }

@@ -24,8 +24,7 @@ struct FakeAllocation {
 
 struct FakeCreateProcess {
   bool called;
-  bool applicationNameNull;
-  std::u16string applicationNameText;
+  std::u16string applicationNameText;  // empty when none was given
   LPWSTR commandLine;
   std::u16string commandLineText;
   bool processAttributesNull;
@@ -81,7 +80,6 @@ struct FakeKernel {
   std::vector<DWORD> launcherPathSizesGiven;
   // Paths that exist, with their attributes; any other has none.
   std::map<std::u16string, DWORD> files;
-  std::vector<std::u16string> attributesAsked;
 
   std::u16string currentDirectory;
   DWORD currentDirectoryError;  // non-zero: the query fails with it
