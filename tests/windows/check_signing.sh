@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# check_signing.sh SOURCE WORK: release builds of SOURCE signed with a
+# check_signing.sh SOURCE WORK VERSION: release builds of SOURCE signed with a
 # throwaway self-signed certificate, made here, against one unsigned build.
 # A signed launcher verifies against the certificate and, with its signature
 # removed, is the unsigned file to the byte; the ZIP and SHA256SUMS hold the
@@ -11,6 +11,7 @@ set -euo pipefail
 
 source_dir=$1
 work=$2
+version=$3
 rm -rf "$work"
 mkdir -p "$work/keys"
 keys="$work/keys"
@@ -57,13 +58,11 @@ Configure unsigned
 Build unsigned dplaunch
 
 Configure pem -DDPLAUNCH_SIGN_CERT="$keys/signer.pem" -DDPLAUNCH_SIGN_KEY="$keys/signer.key"
-Build pem release
+Build pem dplaunch
 ExpectVerifies "$work/pem/dplaunch.exe"
 ExpectSignatureOnly "$work/pem/dplaunch.exe"
-mkdir "$work/pem/unpacked"
-(cd "$work/pem/unpacked" && cmake -E tar xf ../dplaunch-*-win32.zip)
-cmp "$work/pem/unpacked/dplaunch.exe" "$work/pem/dplaunch.exe" || Fail "the ZIP holds another launcher"
-(cd "$work/pem" && sha256sum --check --strict --quiet SHA256SUMS) || Fail "SHA256SUMS does not check"
+# The release made from it holds the signed file, as the unsigned one would.
+"$(dirname "$0")/check_package.sh" "$work/pem" "$work/pem/dplaunch.exe" "$version" >/dev/null
 
 Configure pkcs12 -DDPLAUNCH_SIGN_PKCS12="$keys/signer.p12"
 DPLAUNCH_SIGN_PASSWORD=$password Build pkcs12 dplaunch || Fail "PKCS#12 signing failed: $(cat "$work/pkcs12.log")"
