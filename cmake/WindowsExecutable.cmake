@@ -8,7 +8,16 @@ set(DPLAUNCH_EXECUTION_LEVEL "asInvoker" CACHE STRING
 started it; requireAdministrator suits packages started from Explorer")
 set_property(CACHE DPLAUNCH_EXECUTION_LEVEL PROPERTY STRINGS asInvoker highestAvailable requireAdministrator)
 if(NOT DPLAUNCH_EXECUTION_LEVEL MATCHES "^(asInvoker|highestAvailable|requireAdministrator)$")
-  message(FATAL_ERROR "DPLAUNCH_EXECUTION_LEVEL must be asInvoker, highestAvailable or requireAdministrator")
+  message(FATAL_ERROR "DPLAUNCH_EXECUTION_LEVEL is '${DPLAUNCH_EXECUTION_LEVEL}'; it must be "
+    "asInvoker, highestAvailable or requireAdministrator")
+endif()
+
+set(DPLAUNCH_EXIT_STATUS "zero" CACHE STRING
+  "The launcher's exit status: zero always, or tool: the tool's exit code, else the code of the \
+failure that kept it from running")
+set_property(CACHE DPLAUNCH_EXIT_STATUS PROPERTY STRINGS zero tool)
+if(NOT DPLAUNCH_EXIT_STATUS MATCHES "^(zero|tool)$")
+  message(FATAL_ERROR "DPLAUNCH_EXIT_STATUS is '${DPLAUNCH_EXIT_STATUS}'; it must be zero or tool")
 endif()
 
 set(DPLAUNCH_VERSION_QUAD ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.0)
@@ -40,6 +49,9 @@ endfunction()
 
 add_executable(dplaunch ${DPLAUNCH_SOURCES} ${CMAKE_BINARY_DIR}/dplaunch.rc)
 dplaunch_build_like_release(dplaunch)
+if(DPLAUNCH_EXIT_STATUS STREQUAL "tool")
+  target_compile_definitions(dplaunch PRIVATE DPLAUNCH_EXIT_WITH_TOOL_STATUS)
+endif()
 
 # Authenticode signing, right after linking, with a PEM certificate and key
 # or with a PKCS#12 file. The password is read from the environment variable

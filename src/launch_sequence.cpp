@@ -5,7 +5,7 @@
 #include "wide_string_copy.h"
 #include "word_size_probe.h"
 
-void RunLaunchSequence(ConsoleOutput* output) {
+DWORD RunLaunchSequence(ConsoleOutput* output) {
   WriteFormatted(output, L"Running dpinst depending on the underlying platform\n");
 
   const wchar_t* toolName = L"dpinst86.exe";
@@ -26,7 +26,7 @@ void RunLaunchSequence(ConsoleOutput* output) {
   }
   if (commandLine == nullptr) {
     WriteFormatted(output, L"Out of memory.\n");
-    return;
+    return ERROR_NOT_ENOUGH_MEMORY;
   }
   // Sized for the whole name, so the copy cannot fall short.
   CopyWideStringBounded(commandLine, capacity, nullptr, toolName, kCopyMaximumLength);
@@ -38,15 +38,15 @@ void RunLaunchSequence(ConsoleOutput* output) {
   WCHAR directory[MAX_PATH];
   const DWORD directoryLength = GetCurrentDirectoryW(MAX_PATH, directory);
   if (directoryLength == 0) {
-    ReportSystemError(output, L"GetCurrentDirectory()");
+    const DWORD code = ReportSystemError(output, L"GetCurrentDirectory()");
     HeapFree(heap, 0, commandLine);
-    return;
+    return code;
   }
   if (directoryLength > MAX_PATH) {
     WriteFormatted(output, L"Buffer too small; need %d characters\n",
                    static_cast<int>(directoryLength));
     HeapFree(heap, 0, commandLine);
-    return;
+    return ERROR_INSUFFICIENT_BUFFER;
   }
 
   // Named by its full path, the tool comes from the package and never from
@@ -56,13 +56,16 @@ void RunLaunchSequence(ConsoleOutput* output) {
   if (toolPath == nullptr) {
     WriteFormatted(output, L"Out of memory.\n");
     HeapFree(heap, 0, commandLine);
-    return;
+    return ERROR_NOT_ENOUGH_MEMORY;
   }
+  // What a caller may be given as exit status: the tool's exit code once it
+  // is known, else the code of the failure that ended the run.
+  DWORD result = 0;
   if (CreateProcessW(toolPath, commandLine, nullptr, nullptr, FALSE, 0, nullptr, directory,
                      &startupInfo, &processInformation)) {
     WriteFormatted(output, L"CreateProcess succeeded\n");
   } else {
-    ReportSystemError(output, L"CreateProcess()");
+    result = ReportSystemError(output, L"CreateProcess()");
   }
 
   if (processInformation.hProcess != nullptr) {
@@ -79,8 +82,9 @@ void RunLaunchSequence(ConsoleOutput* output) {
     DWORD exitCode = 0;
     if (GetExitCodeProcess(processInformation.hProcess, &exitCode)) {
       WriteFormatted(output, L"Process exit code = 0x%X\n", exitCode);
+      result = exitCode;
     } else {
-      ReportSystemError(output, L"GetExitCodeProcess()");
+      result = ReportSystemError(output, L"GetExitCodeProcess()");
     }
     GetExitCodeThread(processInformation.hThread, &exitCode);
     WriteFormatted(output, L"Thread exit code = 0x%X\n", exitCode);
@@ -93,4 +97,5 @@ void RunLaunchSequence(ConsoleOutput* output) {
 
   HeapFree(heap, 0, toolPath);
   HeapFree(heap, 0, commandLine);
+  return result;
 }

@@ -1,6 +1,6 @@
 #include "system_error_report.h"
 
-void ReportSystemError(ConsoleOutput* output, const wchar_t* label) {
+DWORD ReportSystemError(ConsoleOutput* output, const wchar_t* label) {
   // First of all: any later call, the output included, may overwrite it.
   const DWORD code = GetLastError();
   LPWSTR text = nullptr;
@@ -10,8 +10,9 @@ void ReportSystemError(ConsoleOutput* output, const wchar_t* label) {
       FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS,
       nullptr, code, LANG_USER_DEFAULT, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
   if (length == 0) {
-    return;
+    return code;
   }
   WriteFormatted(output, L"ERROR: %s: 0x%X: %s\n", label, code, text);
   LocalFree(text);
+  return code;
 }

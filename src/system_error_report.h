@@ -5,6 +5,7 @@
 
 // Writes "ERROR: <label>: 0x<code>: <system text>" for the calling thread's
 // last-error code. Call it straight after the failed call, before any other.
-void ReportSystemError(ConsoleOutput* output, const wchar_t* label);
+// Returns that code, which no later call can read back.
+DWORD ReportSystemError(ConsoleOutput* output, const wchar_t* label);
 
 #endif

@@ -27,6 +27,11 @@ class ConsoleOutputTest : public ::testing::Test {
     OpenConsoleOutput(&output);
   }
 
+  void OpenConsole() {
+    MakeStdoutAConsole();
+    OpenConsoleOutput(&output);
+  }
+
   std::string Flushed() {
     FlushConsoleOutput(&output);
     return Fake().written;
@@ -86,11 +91,12 @@ TEST_F(ConsoleOutputTest, PerCentSignsThatAreNoConversion) {
   EXPECT_EQ(Flushed(), "100% %q %");
 }
 
-TEST_F(ConsoleOutputTest, ConsoleGetsEachCallAtOnceFilesAndPipesWait) {
+TEST_F(ConsoleOutputTest, DevicesGetEachCallAtOnceFilesAndPipesWait) {
   struct DeviceCase {
     DWORD type;
     bool unbuffered;
   };
+  // A character device without a console mode is NUL or a serial port.
   const DeviceCase devices[] = {{FILE_TYPE_CHAR, true},
                                 {FILE_TYPE_DISK, false},
                                 {FILE_TYPE_PIPE, false},
@@ -98,12 +104,46 @@ TEST_F(ConsoleOutputTest, ConsoleGetsEachCallAtOnceFilesAndPipesWait) {
   for (const DeviceCase& device : devices) {
     ResetFake();
     Open(device.type);
-    WriteFormatted(&output, L"one\n");
+    WriteFormatted(&output, L"one \u00e9\u0436\n");
     WriteFormatted(&output, L"two %s\n", L"x");
-    EXPECT_EQ(Fake().written, device.unbuffered ? "one\r\ntwo x\r\n" : "") << device.type;
+    EXPECT_EQ(Fake().written, device.unbuffered ? "one \xE9?\r\ntwo x\r\n" : "") << device.type;
     EXPECT_EQ(Fake().writeSizes.size(), device.unbuffered ? 2u : 0u) << device.type;
-    EXPECT_EQ(Flushed(), "one\r\ntwo x\r\n") << device.type;
+    EXPECT_EQ(Flushed(), "one \xE9?\r\ntwo x\r\n") << device.type;
+    EXPECT_TRUE(Fake().consoleWritten.empty()) << device.type;
   }
+}
+
+TEST_F(ConsoleOutputTest, ConsoleGetsEachCallAtOnceInUtf16) {
+  OpenConsole();
+  const wchar_t text[] = {0xE9, 0x436, 0xD83D, 0xDE00, 0xFFFF, 0};
+  WriteFormatted(&output, L"0x%X %d: %s\n", 0xC1u, -3, text);
+  EXPECT_EQ(Fake().consoleWritten, u"0xC1 -3: \u00e9\u0436\U0001F600\uFFFF\r\n");
+  WriteFormatted(&output, L"a\r\n");
+  EXPECT_EQ(Fake().consoleWritten, u"0xC1 -3: \u00e9\u0436\U0001F600\uFFFF\r\na\r\r\n");
+  // One write for each call, and never bytes.
+  EXPECT_EQ(Fake().writeSizes, (std::vector<DWORD>{16, 4}));
+  EXPECT_TRUE(Fake().written.empty());
+  FlushConsoleOutput(&output);
+  EXPECT_EQ(Fake().writeSizes.size(), 2u);
+}
+
+TEST_F(ConsoleOutputTest, PartialConsoleWritesAreCompleted) {
+  OpenConsole();
+  Fake().writeLimit = 5;
+  WriteFormatted(&output, L"\u0436welve units");
+  EXPECT_EQ(Fake().consoleWritten, u"\u0436welve units");
+  EXPECT_EQ(Fake().writeSizes, (std::vector<DWORD>{5, 5, 2}));
+}
+
+TEST_F(ConsoleOutputTest, FailedConsoleWriteDropsTheTextQuietly) {
+  OpenConsole();
+  Fake().writeFails = true;
+  WriteFormatted(&output, L"lost\n");
+  Fake().writeFails = false;
+  WriteFormatted(&output, L"kept\n");
+  EXPECT_EQ(Fake().consoleWritten, u"kept\r\n");
+  EXPECT_EQ(Fake().calls, (std::vector<std::string>{"GetStdHandle", "GetFileType", "GetConsoleMode",
+                                                    "WriteConsoleW", "WriteConsoleW"}));
 }
 
 TEST_F(ConsoleOutputTest, BufferIsWrittenOnlyWhenItWouldOverflow) {
@@ -150,6 +190,7 @@ TEST_F(ConsoleOutputTest, NoStandardOutputWritesNothing) {
     FlushConsoleOutput(&output);
     for (const std::string& call : Fake().calls) {
       EXPECT_NE(call, "WriteFile");
+      EXPECT_NE(call, "WriteConsoleW");
       EXPECT_NE(call, "GetFileType");
     }
   }

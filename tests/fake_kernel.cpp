@@ -90,6 +90,11 @@ void ResetFake() {
   fake.stdoutType = FILE_TYPE_PIPE;
 }
 
+void MakeStdoutAConsole() {
+  Instance().stdoutType = FILE_TYPE_CHAR;
+  Instance().stdoutConsole = true;
+}
+
 std::u16string ToU16(const wchar_t* text) {
   std::u16string result;
   for (; *text != L'\0'; ++text) {
@@ -312,6 +317,7 @@ DWORD WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds) {
   fake.waitHandle = hHandle;
   fake.waitTimeout = dwMilliseconds;
   fake.writtenBeforeWait = fake.written;
+  fake.consoleWrittenBeforeWait = fake.consoleWritten;
   if (fake.waitResult != WAIT_OBJECT_0) {
     fake.lastError = fake.waitError;
   }
@@ -379,5 +385,39 @@ BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,
   fake.written.append(static_cast<const char*>(lpBuffer), count);
   fake.writeSizes.push_back(count);
   *lpNumberOfBytesWritten = count;
+  return TRUE;
+}
+
+BOOL GetConsoleMode(HANDLE hConsoleHandle, DWORD* lpMode) {
+  FakeKernel& fake = Instance();
+  Record("GetConsoleMode");
+  if (hConsoleHandle != fake.stdoutHandle || !fake.stdoutConsole) {
+    fake.lastError = 6;
+    return FALSE;
+  }
+  *lpMode = 3;
+  return TRUE;
+}
+
+BOOL WriteConsoleW(HANDLE hConsoleOutput, const void* lpBuffer, DWORD nNumberOfCharsToWrite,
+                   DWORD* lpNumberOfCharsWritten, LPVOID lpReserved) {
+  FakeKernel& fake = Instance();
+  Record("WriteConsoleW");
+  *lpNumberOfCharsWritten = 0;
+  if (fake.writeFails || hConsoleOutput != fake.stdoutHandle || !fake.stdoutConsole ||
+      lpReserved != nullptr) {
+    fake.lastError = 6;
+    return FALSE;
+  }
+  DWORD count = nNumberOfCharsToWrite;
+  if (fake.writeLimit != 0 && count > fake.writeLimit) {
+    count = fake.writeLimit;
+  }
+  const WCHAR* units = static_cast<const WCHAR*>(lpBuffer);
+  for (DWORD i = 0; i < count; ++i) {
+    fake.consoleWritten.push_back(static_cast<char16_t>(units[i]));
+  }
+  fake.writeSizes.push_back(count);
+  *lpNumberOfCharsWritten = count;
   return TRUE;
 }

@@ -96,6 +96,7 @@ struct FakeKernel {
   HANDLE waitHandle;
   DWORD waitTimeout;
   std::string writtenBeforeWait;
+  std::u16string consoleWrittenBeforeWait;
 
   bool processExitSucceeds;
   DWORD processExitError;
@@ -108,16 +109,21 @@ struct FakeKernel {
 
   HANDLE stdoutHandle;
   DWORD stdoutType;
-  std::string written;
-  std::vector<DWORD> writeSizes;
+  bool stdoutConsole;             // GetConsoleMode succeeds on it
+  std::string written;            // by WriteFile
+  std::u16string consoleWritten;  // by WriteConsoleW
+  std::vector<DWORD> writeSizes;  // bytes or UTF-16 units, a write each
   bool writeFails;
-  DWORD writeLimit;  // non-zero: at most this many bytes per write
+  DWORD writeLimit;  // non-zero: at most this many bytes or units per write
 };
 
 // The fake's one instance, reset to a 64-bit Windows on which every call
 // succeeds and standard output is a pipe.
 FakeKernel& Fake();
 void ResetFake();
+
+// Standard output as a console: a character device with a console mode.
+void MakeStdoutAConsole();
 
 std::u16string ToU16(const wchar_t* text);
 std::string ToBytes(const std::u16string& text);

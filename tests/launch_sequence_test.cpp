@@ -1,3 +1,5 @@
+#include "launch_sequence.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -35,6 +37,7 @@ struct RunCase {
   std::function<void(FakeKernel&)> script;
   std::string expected;  // everything after the banner
   bool toolStarted;
+  DWORD result;  // the exit status of a build that follows the tool
 };
 
 // Names the case in test output instead of dumping its bytes.
@@ -48,7 +51,10 @@ TEST_P(LaunchOutcomeTest, WritesExactBytesAndCleansUp) {
   FakeKernel& fake = Fake();
   run.script(fake);
 
-  EXPECT_EQ(RunLauncher(), 0);
+  ConsoleOutput output;
+  OpenConsoleOutput(&output);
+  EXPECT_EQ(RunLaunchSequence(&output), run.result);
+  FlushConsoleOutput(&output);
   EXPECT_EQ(fake.written, kBanner + run.expected);
 
   // Every piece of storage comes from the process heap with no flags and
@@ -70,13 +76,15 @@ TEST_P(LaunchOutcomeTest, WritesExactBytesAndCleansUp) {
 
 const RunCase kRunCases[] = {
     {"Normal64Bit", [](FakeKernel&) {},
-     k64Bit + kStarted + kFinished + "Process exit code = 0x0\r\nThread exit code = 0x0\r\n", true},
+     k64Bit + kStarted + kFinished + "Process exit code = 0x0\r\nThread exit code = 0x0\r\n", true,
+     0},
     {"Normal32Bit",
      [](FakeKernel& f) {
        f.wow64DirectoryResult = 0;
        f.wow64DirectoryError = ERROR_CALL_NOT_IMPLEMENTED;
      },
-     k32Bit + kStarted + kFinished + "Process exit code = 0x0\r\nThread exit code = 0x0\r\n", true},
+     k32Bit + kStarted + kFinished + "Process exit code = 0x0\r\nThread exit code = 0x0\r\n", true,
+     0},
     {"ToolEndsWithCodes",
      [](FakeKernel& f) {
        f.processExitCode = 0xC0000005u;
@@ -84,28 +92,29 @@ const RunCase kRunCases[] = {
      },
      k64Bit + kStarted + kFinished +
          "Process exit code = 0xC0000005\r\nThread exit code = 0x2A\r\n",
-     true},
+     true, 0xC0000005u},
     {"OutOfMemory", [](FakeKernel& f) { f.allocationsAllowed = 0; }, k64Bit + "Out of memory.\r\n",
-     false},
+     false, 8},
     {"OutOfMemoryForTheToolPath", [](FakeKernel& f) { f.allocationsAllowed = 1; },
-     k64Bit + "Out of memory.\r\n", false},
+     k64Bit + "Out of memory.\r\n", false, 8},
     {"NoProcessHeap", [](FakeKernel& f) { f.heapAvailable = false; }, k64Bit + "Out of memory.\r\n",
-     false},
+     false, 8},
     {"CurrentDirectoryFails",
      [](FakeKernel& f) {
        f.currentDirectoryError = 5;
        f.messageText = u"Access is denied.\r\n";
      },
-     k64Bit + "ERROR: GetCurrentDirectory(): 0x5: Access is denied.\r\r\n\r\n", false},
+     k64Bit + "ERROR: GetCurrentDirectory(): 0x5: Access is denied.\r\r\n\r\n", false, 5},
     {"DirectoryOf259Fits",
      [](FakeKernel& f) { f.currentDirectory = u"C:\\" + std::u16string(256, u'd'); },
-     k64Bit + kStarted + kFinished + "Process exit code = 0x0\r\nThread exit code = 0x0\r\n", true},
+     k64Bit + kStarted + kFinished + "Process exit code = 0x0\r\nThread exit code = 0x0\r\n", true,
+     0},
     {"DirectoryOf260TooLong",
      [](FakeKernel& f) { f.currentDirectory = u"C:\\" + std::u16string(257, u'd'); },
-     k64Bit + "Buffer too small; need 261 characters\r\n", false},
+     k64Bit + "Buffer too small; need 261 characters\r\n", false, 122},
     {"DirectoryOf300TooLong",
      [](FakeKernel& f) { f.currentDirectory = u"C:\\" + std::u16string(297, u'd'); },
-     k64Bit + "Buffer too small; need 301 characters\r\n", false},
+     k64Bit + "Buffer too small; need 301 characters\r\n", false, 122},
     {"ToolMissing",
      [](FakeKernel& f) {
        f.createProcessSucceeds = false;
@@ -113,14 +122,14 @@ const RunCase kRunCases[] = {
      },
      k64Bit + "ERROR: CreateProcess(): 0x2: The system cannot find the file specified.\r\r\n\r\n"
               "No process created\r\n",
-     false},
+     false, 2},
     {"ToolMissingWithoutSystemText",
      [](FakeKernel& f) {
        f.createProcessSucceeds = false;
        f.createProcessError = 0x2000000u;
        f.messageAvailable = false;
      },
-     k64Bit + "No process created\r\n", false},
+     k64Bit + "No process created\r\n", false, 0x2000000u},
     {"WaitFails",
      [](FakeKernel& f) {
        f.waitResult = 0xFFFFFFFFu;
@@ -131,7 +140,7 @@ const RunCase kRunCases[] = {
      },
      k64Bit + kStarted + "ERROR: WaitForSingleObject: 0x6: The handle is invalid.\r\r\n\r\n" +
          "Process exit code = 0x103\r\nThread exit code = 0x103\r\n",
-     true},
+     true, 0x103},
     {"WaitTimesOut",
      [](FakeKernel& f) {
        f.waitResult = 0x102;
@@ -142,7 +151,7 @@ const RunCase kRunCases[] = {
          "ERROR: WaitForSingleObject: 0x5B4: This operation returned because the timeout "
          "period expired.\r\r\n\r\n" +
          "Process exit code = 0x0\r\nThread exit code = 0x0\r\n",
-     true},
+     true, 0},
     {"ProcessExitCodeFails",
      [](FakeKernel& f) {
        f.processExitSucceeds = false;
@@ -153,14 +162,14 @@ const RunCase kRunCases[] = {
      k64Bit + kStarted + kFinished +
          "ERROR: GetExitCodeProcess(): 0x6: The handle is invalid.\r\r\n\r\n" +
          "Thread exit code = 0x7\r\n",
-     true},
+     true, 6},
     {"ThreadExitCodeFailsRepeatsProcessCode",
      [](FakeKernel& f) {
        f.processExitCode = 0xFF;
        f.threadExitSucceeds = false;
      },
      k64Bit + kStarted + kFinished + "Process exit code = 0xFF\r\nThread exit code = 0xFF\r\n",
-     true},
+     true, 0xFF},
     {"BothExitCodesFail",
      [](FakeKernel& f) {
        f.processExitSucceeds = false;
@@ -171,14 +180,15 @@ const RunCase kRunCases[] = {
      k64Bit + kStarted + kFinished +
          "ERROR: GetExitCodeProcess(): 0x6: The handle is invalid.\r\r\n\r\n" +
          "Thread exit code = 0x0\r\n",
-     true},
+     true, 6},
     {"CloseFailsUnreported",
      [](FakeKernel& f) {
        f.closeSucceeds = false;
        f.processExitCode = 1;
        f.threadExitCode = 1;
      },
-     k64Bit + kStarted + kFinished + "Process exit code = 0x1\r\nThread exit code = 0x1\r\n", true},
+     k64Bit + kStarted + kFinished + "Process exit code = 0x1\r\nThread exit code = 0x1\r\n", true,
+     1},
 };
 
 INSTANTIATE_TEST_SUITE_P(Runs, LaunchOutcomeTest, ::testing::ValuesIn(kRunCases),
@@ -260,11 +270,27 @@ TEST_F(LaunchSequenceTest, PipeGetsStartLinesBeforeTheWaitAndTheRestAtTheEnd) {
               (kFinished + "Process exit code = 0x3\r\n" + "Thread exit code = 0x3\r\n").size())}));
 }
 
-TEST_F(LaunchSequenceTest, ConsoleGetsEachLineAsItIsWritten) {
-  Fake().stdoutType = FILE_TYPE_CHAR;
+TEST_F(LaunchSequenceTest, ConsoleGetsEachLineAsItIsWrittenInUtf16) {
+  MakeStdoutAConsole();
   RunLauncher();
   EXPECT_EQ(Fake().writeSizes.size(), 6u);
-  EXPECT_EQ(Fake().writtenBeforeWait, kBanner + k64Bit + kStarted);
+  EXPECT_TRUE(Fake().written.empty());
+  EXPECT_EQ(Fake().consoleWrittenBeforeWait,
+            u"Running dpinst depending on the underlying platform\r\nWe are on a 64-bit OS.\r\n"
+            u"CreateProcess succeeded\r\n");
+}
+
+TEST_F(LaunchSequenceTest, ConsoleShowsTheSystemsOwnLetters) {
+  MakeStdoutAConsole();
+  Fake().createProcessSucceeds = false;
+  Fake().createProcessError = 2;
+  Fake().messageText = u"\u0421\u0438\u0441\u0442\u0435\u043c\u0435 f\u00fcr \U0001F600.\r\n";
+  RunLauncher();
+  EXPECT_EQ(Fake().consoleWritten,
+            u"Running dpinst depending on the underlying platform\r\nWe are on a 64-bit OS.\r\n"
+            u"ERROR: CreateProcess(): 0x2: \u0421\u0438\u0441\u0442\u0435\u043c\u0435 "
+            u"f\u00fcr \U0001F600.\r\r\n\r\nNo process created\r\n");
+  EXPECT_TRUE(Fake().written.empty());
 }
 
 TEST_F(LaunchSequenceTest, ReportFollowsTheFailedCallDirectly) {
@@ -282,7 +308,7 @@ TEST_F(LaunchSequenceTest, ReportFollowsTheFailedCallDirectly) {
   };
   for (const Failure& failure : failures) {
     ResetFake();
-    Fake().stdoutType = FILE_TYPE_CHAR;
+    MakeStdoutAConsole();
     failure.script(Fake());
     RunLauncher();
     const std::vector<std::string>& calls = Fake().calls;

@@ -60,6 +60,16 @@ TEST_F(SystemErrorReportTest, AsksTheSystemTableOnceAndReleasesTheText) {
   EXPECT_EQ(Fake().localFreed, (std::vector<HLOCAL>{Fake().messagesHandedOut[0]}));
 }
 
+TEST_F(SystemErrorReportTest, ReturnsTheCodeItReadWithOrWithoutAText) {
+  for (bool available : {true, false}) {
+    ResetFake();
+    OpenConsoleOutput(&output);
+    Fake().messageAvailable = available;
+    Fake().lastError = 0xC1;
+    EXPECT_EQ(ReportSystemError(&output, L"CreateProcess()"), 0xC1u) << available;
+  }
+}
+
 TEST_F(SystemErrorReportTest, NoSystemTextNoLineNothingReleased) {
   Fake().messageAvailable = false;
   EXPECT_EQ(Report(0x20001234u, L"GetExitCodeProcess()"), "");
@@ -67,16 +77,17 @@ TEST_F(SystemErrorReportTest, NoSystemTextNoLineNothingReleased) {
 }
 
 TEST_F(SystemErrorReportTest, OnAConsoleWritesTheTextBeforeReleasingIt) {
-  Fake().stdoutType = FILE_TYPE_CHAR;
+  MakeStdoutAConsole();
   OpenConsoleOutput(&output);
-  EXPECT_EQ(Report(2, L"CreateProcess()"),
-            "ERROR: CreateProcess(): 0x2: The system cannot find the file specified.\r\r\n\r\n");
-  EXPECT_EQ(Fake().calls,
-            (std::vector<std::string>{"GetLastError", "FormatMessageW", "WriteFile", "LocalFree"}));
+  Report(2, L"CreateProcess()");
+  EXPECT_EQ(Fake().consoleWritten,
+            u"ERROR: CreateProcess(): 0x2: The system cannot find the file specified.\r\r\n\r\n");
+  EXPECT_EQ(Fake().calls, (std::vector<std::string>{"GetLastError", "FormatMessageW",
+                                                    "WriteConsoleW", "LocalFree"}));
 }
 
 TEST_F(SystemErrorReportTest, ReadsTheCodeBeforeAnyOutputOnAConsole) {
-  Fake().stdoutType = FILE_TYPE_CHAR;
+  MakeStdoutAConsole();
   OpenConsoleOutput(&output);
   Report(5, L"GetCurrentDirectory()");
   ASSERT_FALSE(Fake().calls.empty());

@@ -16,6 +16,7 @@ DPLAUNCH_PACKAGES=(
   wine64
   wine32:i386
   bsdutils
+  locales
   python3
   openssl
   osslsigncode
@@ -61,4 +62,43 @@ EnsurePackages() {
   fi
   apt-get update -q </dev/null
   apt-get install -y -q --no-install-recommends "${missing[@]}" </dev/null
+}
+
+# The locales in which the Wine suite shows the system's texts: Wine takes
+# the language from them, and writes a console's text to the terminal in
+# their charset, which needs them generated.
+DPLAUNCH_LOCALES=(pt_PT.UTF-8 de_DE.UTF-8 ru_RU.UTF-8)
+
+MissingLocales() {
+  local available locale
+  available=$(locale -a 2>/dev/null | tr 'A-Z' 'a-z' | sed 's/utf-8$/utf8/')
+  for locale in "${DPLAUNCH_LOCALES[@]}"; do
+    local wanted
+    wanted=$(tr 'A-Z' 'a-z' <<<"$locale" | sed 's/utf-8$/utf8/')
+    if ! grep -qxF "$wanted" <<<"$available"; then
+      echo "$locale"
+    fi
+  done
+}
+
+EnsureLocales() {
+  local missing locale
+  mapfile -t missing < <(MissingLocales)
+  if [ "${#missing[@]}" -eq 0 ]; then
+    return 0
+  fi
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "Missing locales; as root, add these lines to /etc/locale.gen and run locale-gen:" >&2
+    for locale in "${missing[@]}"; do
+      echo "  $locale UTF-8" >&2
+    done
+    exit 1
+  fi
+  echo "Generating locales: ${missing[*]}"
+  for locale in "${missing[@]}"; do
+    if ! grep -qxF "$locale UTF-8" /etc/locale.gen 2>/dev/null; then
+      echo "$locale UTF-8" >>/etc/locale.gen
+    fi
+  done
+  locale-gen >/dev/null
 }

@@ -4,7 +4,7 @@
 
 void OpenConsoleOutput(ConsoleOutput* output) {
   output->used = 0;
-  output->buffered = true;
+  output->kind = kOutputBuffered;
   output->handle = GetStdHandle(STD_OUTPUT_HANDLE);
   if (output->handle == INVALID_HANDLE_VALUE) {
     // Nothing to write to; every line is dropped, as write failures are.
@@ -15,17 +15,23 @@ void OpenConsoleOutput(ConsoleOutput* output) {
     return;
   }
   // A failed query gives FILE_TYPE_UNKNOWN, which is buffered like a file.
-  output->buffered = GetFileType(output->handle) != FILE_TYPE_CHAR;
+  if (GetFileType(output->handle) != FILE_TYPE_CHAR) {
+    return;
+  }
+  // NUL and serial ports are character devices too; only a console has a
+  // mode, and only a console takes UTF-16.
+  DWORD mode = 0;
+  output->kind = GetConsoleMode(output->handle, &mode) ? kOutputConsole : kOutputDevice;
 }
 
-void FlushConsoleOutput(ConsoleOutput* output) {
+static void FlushUnits(ConsoleOutput* output) {
   DWORD offset = 0;
   while (output->handle != nullptr && offset < output->used) {
     DWORD written = 0;
-    if (!WriteFile(output->handle, output->bytes + offset, output->used - offset, &written,
-                   nullptr) ||
+    if (!WriteConsoleW(output->handle, output->units + offset, output->used - offset, &written,
+                       nullptr) ||
         written == 0) {
-      // Write failures go unreported; the bytes are given up.
+      // Write failures go unreported; the text is given up.
       break;
     }
     offset += written;
@@ -33,23 +39,49 @@ void FlushConsoleOutput(ConsoleOutput* output) {
   output->used = 0;
 }
 
-static void PutByte(ConsoleOutput* output, char byte) {
+static void FlushBytes(ConsoleOutput* output) {
+  DWORD offset = 0;
+  while (output->handle != nullptr && offset < output->used) {
+    DWORD written = 0;
+    if (!WriteFile(output->handle, output->bytes + offset, output->used - offset, &written,
+                   nullptr) ||
+        written == 0) {
+      break;
+    }
+    offset += written;
+  }
+  output->used = 0;
+}
+
+void FlushConsoleOutput(ConsoleOutput* output) {
+  if (output->kind == kOutputConsole) {
+    FlushUnits(output);
+  } else {
+    FlushBytes(output);
+  }
+}
+
+// One UTF-16 unit as it stands on a console; elsewhere one byte: Latin-1 as
+// is, "?" beyond, with no code page consulted.
+static void PutUnit(ConsoleOutput* output, wchar_t unit) {
   if (output->used == kConsoleOutputBufferSize) {
     FlushConsoleOutput(output);
   }
-  output->bytes[output->used] = byte;
+  if (output->kind == kOutputConsole) {
+    output->units[output->used] = unit;
+  } else if (static_cast<unsigned>(unit) <= 0xFFu) {
+    output->bytes[output->used] = static_cast<char>(static_cast<unsigned char>(unit));
+  } else {
+    output->bytes[output->used] = '?';
+  }
   ++output->used;
 }
 
-static void PutCodeUnit(ConsoleOutput* output, wchar_t unit) {
+static void PutTextUnit(ConsoleOutput* output, wchar_t unit) {
   if (unit == L'\n') {
-    PutByte(output, '\r');
-    PutByte(output, '\n');
-  } else if (static_cast<unsigned>(unit) <= 0xFFu) {
-    PutByte(output, static_cast<char>(static_cast<unsigned char>(unit)));
-  } else {
-    PutByte(output, '?');
+    PutUnit(output, L'\r');
   }
+  PutUnit(output, unit);
 }
 
 static void PutWideString(ConsoleOutput* output, const wchar_t* text) {
@@ -57,13 +89,13 @@ static void PutWideString(ConsoleOutput* output, const wchar_t* text) {
     text = L"(null)";
   }
   for (; *text != L'\0'; ++text) {
-    PutCodeUnit(output, *text);
+    PutTextUnit(output, *text);
   }
 }
 
 static void PutDigits(ConsoleOutput* output, DWORD value, DWORD base) {
-  const char* const digits = "0123456789ABCDEF";
-  char reversed[32];
+  const wchar_t* const digits = L"0123456789ABCDEF";
+  wchar_t reversed[32];
   int count = 0;
   do {
     reversed[count] = digits[value % base];
@@ -72,14 +104,14 @@ static void PutDigits(ConsoleOutput* output, DWORD value, DWORD base) {
   } while (value != 0);
   while (count > 0) {
     --count;
-    PutByte(output, reversed[count]);
+    PutUnit(output, reversed[count]);
   }
 }
 
 static void PutSignedDecimal(ConsoleOutput* output, int value) {
   DWORD magnitude = static_cast<DWORD>(value);
   if (value < 0) {
-    PutByte(output, '-');
+    PutUnit(output, L'-');
     // Unsigned negation keeps the most negative value exact.
     magnitude = 0u - magnitude;
   }
@@ -91,7 +123,7 @@ void WriteFormatted(ConsoleOutput* output, const wchar_t* format, ...) {
   va_start(arguments, format);
   for (const wchar_t* position = format; *position != L'\0'; ++position) {
     if (*position != L'%') {
-      PutCodeUnit(output, *position);
+      PutTextUnit(output, *position);
       continue;
     }
     const wchar_t conversion = position[1];
@@ -102,16 +134,16 @@ void WriteFormatted(ConsoleOutput* output, const wchar_t* format, ...) {
     } else if (conversion == L'd') {
       PutSignedDecimal(output, va_arg(arguments, int));
     } else if (conversion == L'%') {
-      PutByte(output, '%');
+      PutUnit(output, L'%');
     } else {
       // An unknown or cut-off conversion stands as written.
-      PutByte(output, '%');
+      PutUnit(output, L'%');
       continue;
     }
     ++position;
   }
   va_end(arguments);
-  if (!output->buffered) {
+  if (output->kind != kOutputBuffered) {
     FlushConsoleOutput(output);
   }
 }

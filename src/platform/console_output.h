@@ -1,7 +1,9 @@
-// Formatted text on standard output with the same bytes on every build: wide
-// text goes out one byte per UTF-16 code unit (Latin-1, "?" beyond it) and
-// every line feed as CR LF. A console gets each call's text at once; a file or
-// pipe is buffered in 512 bytes until the buffer would overflow or is flushed.
+// Formatted text on standard output, every line feed as CR LF. A console gets
+// each call's text at once as UTF-16, so it shows the system's own letters
+// whatever its code page. Everything else gets the same bytes on every
+// build, one per UTF-16 code unit (Latin-1, "?" beyond it): a character
+// device at each call, a file or pipe buffered in 512 bytes until the buffer
+// would overflow or is flushed.
 #ifndef DPLAUNCH_PLATFORM_CONSOLE_OUTPUT_H
 #define DPLAUNCH_PLATFORM_CONSOLE_OUTPUT_H
 
@@ -9,11 +11,18 @@
 
 enum { kConsoleOutputBufferSize = 512 };
 
+enum ConsoleOutputKind {
+  kOutputConsole,  // UTF-16, written at each call
+  kOutputDevice,   // bytes, written at each call
+  kOutputBuffered  // bytes, written when the buffer would overflow
+};
+
 struct ConsoleOutput {
   HANDLE handle;  // null when there is no standard output to write to
-  bool buffered;
-  DWORD used;
+  ConsoleOutputKind kind;
+  DWORD used;  // bytes, or UTF-16 units on a console
   char bytes[kConsoleOutputBufferSize];
+  WCHAR units[kConsoleOutputBufferSize];
 };
 
 // Classifies standard output once; the launcher calls it at start-up.

@@ -2,13 +2,15 @@
 // might, with an inheritable handle and inheritance on, to show that the
 // handle stops at the launcher. Run as "handle_parent.exe LAUNCHER": it makes
 // an inheritable, signalled event, puts its value in STAND_IN_HANDLE for the
-// tool to try, runs LAUNCHER on its own standard handles, and ends with the
-// launcher's exit code.
+// tool to try, runs LAUNCHER on its own standard handles, writes the
+// launcher's whole 32-bit exit status to parent-record.txt (Wine hands Linux
+// only its low byte), and ends with it.
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
 
+#include <cstdio>
 #include <cwchar>
 #include <string>
 
@@ -44,6 +46,19 @@ int wmain(int argumentCount, wchar_t** arguments) {
   }
   WaitForSingleObject(process.hProcess, INFINITE);
   DWORD code = 6;
-  GetExitCodeProcess(process.hProcess, &code);
+  if (!GetExitCodeProcess(process.hProcess, &code)) {
+    return 7;
+  }
+  char record[40];
+  const int length = std::snprintf(record, sizeof(record), "launcher-status=0x%lX\n",
+                                   static_cast<unsigned long>(code));
+  HANDLE file = CreateFileW(L"parent-record.txt", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  DWORD written = 0;
+  if (file == INVALID_HANDLE_VALUE ||
+      !WriteFile(file, record, static_cast<DWORD>(length), &written, nullptr)) {
+    return 8;
+  }
+  CloseHandle(file);
   return static_cast<int>(code);
 }

@@ -12,8 +12,9 @@
 // The record also counts the processes on the tool's console (0: it has
 // none).
 // Run as "dpinst86.exe --system-text CODE" it writes, to standard output, the
-// bytes that the launcher writes for that code's system text, so the suite
-// can expect the text of the Windows it runs on.
+// bytes that the launcher writes to a file for that code's system text, so
+// the suite can expect the text of the Windows it runs on; with
+// --system-text-utf8 the text as UTF-8, as a terminal shows a console's.
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
@@ -68,7 +69,7 @@ void WriteRecord(const std::string& record) {
   CloseHandle(file);
 }
 
-int WriteSystemText(const wchar_t* codeText) {
+int WriteSystemText(const wchar_t* codeText, bool utf8) {
   const DWORD code = static_cast<DWORD>(std::wcstoul(codeText, nullptr, 0));
   wchar_t* text = nullptr;
   const DWORD length = FormatMessageW(
@@ -79,6 +80,12 @@ int WriteSystemText(const wchar_t* codeText) {
   }
   // Independently of the launcher's own code: Latin-1 or "?", LF as CR LF.
   std::string bytes;
+  if (utf8) {
+    bytes = ToUtf8(text);
+    LocalFree(text);
+    WriteBytes(GetStdHandle(STD_OUTPUT_HANDLE), bytes);
+    return 0;
+  }
   for (const wchar_t* unit = text; *unit != L'\0'; ++unit) {
     if (*unit == L'\n') {
       bytes += "\r\n";
@@ -120,7 +127,10 @@ DWORD WINAPI EndProcessAfterPrimaryThread(void* primaryThread) {
 
 int wmain(int argumentCount, wchar_t** arguments) {
   if (argumentCount == 3 && std::wcscmp(arguments[1], L"--system-text") == 0) {
-    return WriteSystemText(arguments[2]);
+    return WriteSystemText(arguments[2], false);
+  }
+  if (argumentCount == 3 && std::wcscmp(arguments[1], L"--system-text-utf8") == 0) {
+    return WriteSystemText(arguments[2], true);
   }
 
   wchar_t directory[MAX_PATH] = {};

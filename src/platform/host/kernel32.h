@@ -69,6 +69,7 @@ typedef PROCESS_INFORMATION* LPPROCESS_INFORMATION;
 #define INFINITE 0xFFFFFFFFu
 #define WAIT_OBJECT_0 0u
 #define ERROR_CALL_NOT_IMPLEMENTED 120u
+#define ERROR_NOT_ENOUGH_MEMORY 8u
 #define ERROR_INSUFFICIENT_BUFFER 122u
 #define INVALID_FILE_ATTRIBUTES 0xFFFFFFFFu
 #define FILE_ATTRIBUTE_DIRECTORY 0x00000010u
@@ -109,5 +110,8 @@ HANDLE GetStdHandle(DWORD nStdHandle);
 DWORD GetFileType(HANDLE hFile);
 BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,
                DWORD* lpNumberOfBytesWritten, LPVOID lpOverlapped);
+BOOL GetConsoleMode(HANDLE hConsoleHandle, DWORD* lpMode);
+BOOL WriteConsoleW(HANDLE hConsoleOutput, const void* lpBuffer, DWORD nNumberOfCharsToWrite,
+                   DWORD* lpNumberOfCharsWritten, LPVOID lpReserved);
 
 #endif
