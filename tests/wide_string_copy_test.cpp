@@ -83,6 +83,9 @@ const CopyCase kCopyCases[] = {
     {"CapacityOneTakesOnlyTerminator", u"abc", true, 1, 10, true, kShort, true, u"", 0},
     {"EmptySource", u"", true, 1, 10, true, kOk, true, u"", 0},
     {"StopsAtMaximum", u"abc", true, 8, 2, true, kOk, true, u"ab", 2},
+    // Both limits run out on the same character: the capacity wins.
+    {"CapacityAndMaximumRunOutTogether", u"dpinst64.exe", true, 5, 5, true, kShort, true, u"dpin",
+     4},
     {"MaximumZero", u"abc", true, 8, 0, true, kOk, true, u"", 0},
     {"UnterminatedSourceStopsAtCapacity", u"abc", false, 3, 10, true, kShort, true, u"ab", 2},
     {"UnterminatedSourceStopsAtMaximum", u"abc", false, 8, 3, true, kOk, true, u"abc", 3},

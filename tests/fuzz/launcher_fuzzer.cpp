@@ -1,12 +1,17 @@
 // Feeds arbitrary input to the two pieces of the launcher that take text of
-// any shape: the output formatter, through "%s", and the bounded copy. Each
-// result is checked against the rules it must follow, written out here on
-// their own rather than taken from the code; a mismatch aborts, which the
-// fuzzer reports with the input.
+// any shape: the output formatter and the bounded copy. Each result is
+// checked against the rules it must follow, written out here on their own
+// (the numbers by snprintf) rather than taken from the code; a mismatch
+// aborts, which the fuzzer reports with the input.
 //
 // Input: byte 0 chooses the piece (even: formatter, odd: copy).
-//   formatter: byte 1 bit 0 set for a console, clear for a pipe; then
-//     UTF-16LE units, written in pieces split at each U+0000.
+//   formatter: byte 1, bits 0-2 the kind of standard output (its value
+//     modulo 5: console, character device, disk file, pipe, unknown), bits
+//     3-4 the most that one write takes (no limit, 1, 5 or 200). Then
+//     UTF-16LE units, read as calls: a format up to a U+0000, then for each
+//     of its first four conversions an argument: for "%s" the units up to
+//     the next U+0000, for "%X" and "%d" the next two units as a 32-bit
+//     value. A fifth conversion ends the format before it.
 //   copy: bytes 1-4 capacity, 5-8 maximum (both little-endian); byte 9
 //     bit 0: an out-count is given, bit 1: the source is terminated; then
 //     the source's UTF-16LE units.
@@ -24,6 +29,8 @@ namespace {
 
 const wchar_t kUntouched = static_cast<wchar_t>(0xABCD);
 const DWORD kUntouchedCount = 0xC0FFEE;
+const std::size_t kBufferSize = 512;
+const int kMostArguments = 4;
 
 [[noreturn]] void Mismatch(const char* what) {
   std::fprintf(stderr, "oracle mismatch: %s\n", what);
@@ -43,67 +50,240 @@ std::vector<std::uint16_t> ReadUnits(const std::uint8_t* data, std::size_t size)
   return units;
 }
 
-// One byte per UTF-16 unit: up to U+00FF that byte, anything else "?", and
-// each line feed as CR LF.
-std::string ApplyByteRule(const std::vector<std::uint16_t>& units) {
+// One byte per UTF-16 unit: up to U+00FF that byte, anything else "?".
+std::string ApplyByteRule(const std::u16string& units) {
   std::string bytes;
-  for (std::uint16_t unit : units) {
-    if (unit == 0x0A) {
-      bytes += "\r\n";
-    } else if (unit <= 0xFF) {
-      bytes += static_cast<char>(unit);
-    } else {
-      bytes += '?';
-    }
+  for (char16_t unit : units) {
+    bytes += unit <= 0xFF ? static_cast<char>(unit) : '?';
   }
   return bytes;
+}
+
+// Text as it goes out: each line feed as CR LF.
+void AppendText(std::u16string* shown, const std::vector<std::uint16_t>& units) {
+  for (std::uint16_t unit : units) {
+    if (unit == 0x0A) {
+      shown->push_back(u'\r');
+    }
+    shown->push_back(static_cast<char16_t>(unit));
+  }
+}
+
+void AppendAscii(std::u16string* shown, const char* text) {
+  for (; *text != '\0'; ++text) {
+    shown->push_back(static_cast<char16_t>(*text));
+  }
+}
+
+// Wide storage of exactly the text's size, terminator included, so the
+// sanitizers see a read past it.
+wchar_t* MakeStorage(const std::vector<std::uint16_t>& units) {
+  wchar_t* storage = static_cast<wchar_t*>(std::malloc((units.size() + 1) * sizeof(wchar_t)));
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    storage[i] = static_cast<wchar_t>(units[i]);
+  }
+  storage[units.size()] = L'\0';
+  return storage;
+}
+
+struct Argument {
+  wchar_t conversion;  // 's', 'X' or 'd'
+  wchar_t* text;
+  std::uint32_t value;
+};
+
+// Calls WriteFormatted with each argument as the type its conversion takes.
+template <int Depth, typename... Taken>
+void WriteWithArguments(ConsoleOutput* output, const wchar_t* format,
+                        const std::vector<Argument>& arguments, Taken... taken) {
+  if constexpr (Depth == kMostArguments) {
+    WriteFormatted(output, format, taken...);
+  } else {
+    if (arguments.size() == static_cast<std::size_t>(Depth)) {
+      WriteFormatted(output, format, taken...);
+      return;
+    }
+    const Argument& next = arguments[static_cast<std::size_t>(Depth)];
+    if (next.conversion == L's') {
+      WriteWithArguments<Depth + 1>(output, format, arguments, taken...,
+                                    static_cast<const wchar_t*>(next.text));
+    } else if (next.conversion == L'X') {
+      WriteWithArguments<Depth + 1>(output, format, arguments, taken...,
+                                    static_cast<DWORD>(next.value));
+    } else {
+      WriteWithArguments<Depth + 1>(output, format, arguments, taken...,
+                                    static_cast<int>(static_cast<std::int32_t>(next.value)));
+    }
+  }
+}
+
+// Reads units[*position...] up to a U+0000 or the end, and steps past it.
+std::vector<std::uint16_t> ReadPiece(const std::vector<std::uint16_t>& units,
+                                     std::size_t* position) {
+  std::vector<std::uint16_t> piece;
+  while (*position < units.size() && units[*position] != 0) {
+    piece.push_back(units[*position]);
+    ++*position;
+  }
+  ++*position;
+  return piece;
+}
+
+std::uint32_t ReadValue(const std::vector<std::uint16_t>& units, std::size_t* position) {
+  std::uint32_t value = 0;
+  for (int half = 0; half < 2; ++half) {
+    if (*position < units.size()) {
+      value |= static_cast<std::uint32_t>(units[*position]) << (16 * half);
+    }
+    ++*position;
+  }
+  return value;
+}
+
+// One call read from the input: its format, its arguments, and the text the
+// rules say it writes.
+struct Call {
+  std::vector<std::uint16_t> format;
+  std::vector<Argument> arguments;
+  std::u16string expected;
+};
+
+Call ReadCall(const std::vector<std::uint16_t>& units, std::size_t* position) {
+  Call call;
+  const std::vector<std::uint16_t> format = ReadPiece(units, position);
+  for (std::size_t i = 0; i < format.size(); ++i) {
+    const std::uint16_t unit = format[i];
+    if (unit != u'%') {
+      call.format.push_back(unit);
+      AppendText(&call.expected, {unit});
+      continue;
+    }
+    const std::uint16_t conversion = i + 1 < format.size() ? format[i + 1] : 0;
+    const bool takesArgument = conversion == u's' || conversion == u'X' || conversion == u'd';
+    if (takesArgument && call.arguments.size() == kMostArguments) {
+      break;
+    }
+    call.format.push_back(unit);
+    if (!takesArgument && conversion != u'%') {
+      // Not a conversion: the per-cent sign stands, and what follows is text.
+      call.expected.push_back(u'%');
+      continue;
+    }
+    call.format.push_back(conversion);
+    ++i;
+    char number[16];
+    if (conversion == u'%') {
+      call.expected.push_back(u'%');
+    } else if (conversion == u's') {
+      const std::vector<std::uint16_t> text = ReadPiece(units, position);
+      call.arguments.push_back({L's', MakeStorage(text), 0});
+      AppendText(&call.expected, text);
+    } else {
+      const std::uint32_t value = ReadValue(units, position);
+      call.arguments.push_back({static_cast<wchar_t>(conversion), nullptr, value});
+      if (conversion == u'X') {
+        std::snprintf(number, sizeof(number), "%X", static_cast<unsigned>(value));
+      } else {
+        std::snprintf(number, sizeof(number), "%d", static_cast<int>(value));
+      }
+      AppendAscii(&call.expected, number);
+    }
+  }
+  return call;
+}
+
+// Checks what the fake has been given so far against what the kind of
+// output should have been given: a console and a device the text of every
+// call, at once; a buffered kind nothing but full 512-byte buffers until the
+// end.
+void CheckWrites(ConsoleOutputKind kind, const std::u16string& shown, std::size_t writesBefore,
+                 std::size_t shownBefore, DWORD writeLimit, bool ended) {
+  const FakeKernel& fake = Fake();
+  const std::size_t callSize = shown.size() - shownBefore;
+  for (std::size_t i = writesBefore; i < fake.writeSizes.size(); ++i) {
+    const DWORD size = fake.writeSizes[i];
+    if (size > kBufferSize || (writeLimit != 0 && size > writeLimit)) {
+      Mismatch("a write larger than the buffer or the limit");
+    }
+  }
+  const std::size_t writes = fake.writeSizes.size() - writesBefore;
+  if (kind == kOutputConsole) {
+    if (!fake.written.empty()) {
+      Mismatch("bytes written to a console");
+    }
+    if (fake.consoleWritten.size() > shown.size() ||
+        shown.compare(0, fake.consoleWritten.size(), fake.consoleWritten) != 0) {
+      Mismatch("the text written to a console is not the text by the rules");
+    }
+    if (fake.consoleWritten != shown) {
+      Mismatch("a console did not get each call's text at once as UTF-16");
+    }
+    if (writeLimit == 0 && callSize <= kBufferSize && writes != (callSize == 0 ? 0u : 1u)) {
+      Mismatch("a console call's text came in more writes than one");
+    }
+    return;
+  }
+  if (!fake.consoleWritten.empty()) {
+    Mismatch("UTF-16 written to what is no console");
+  }
+  std::size_t pending = 0;
+  if (kind == kOutputBuffered && !ended) {
+    // Bytes leave only when a full buffer has to make room for the next.
+    pending = shown.size() == 0 ? 0 : (shown.size() - 1) % kBufferSize + 1;
+  }
+  const std::string bytes = ApplyByteRule(shown);
+  if (fake.written.size() > bytes.size() ||
+      bytes.compare(0, fake.written.size(), fake.written) != 0) {
+    Mismatch("the bytes written are not the text by the rules");
+  }
+  if (fake.written.size() != bytes.size() - pending) {
+    Mismatch(kind == kOutputDevice ? "a device did not get each call's bytes at once"
+                                   : "a file or pipe was not written exactly as its buffer filled");
+  }
+  if (kind == kOutputDevice && writeLimit == 0 && callSize <= kBufferSize &&
+      writes != (callSize == 0 ? 0u : 1u)) {
+    Mismatch("a device call's bytes came in more writes than one");
+  }
 }
 
 void CheckFormatter(const std::uint8_t* data, std::size_t size) {
   if (size < 2) {
     return;
   }
-  const bool console = (data[1] & 1) != 0;
+  const DWORD kinds[] = {FILE_TYPE_CHAR, FILE_TYPE_CHAR, FILE_TYPE_DISK, FILE_TYPE_PIPE,
+                         FILE_TYPE_UNKNOWN};
+  const DWORD limits[] = {0, 1, 5, 200};
+  const int kindIndex = (data[1] & 7) % 5;
+  const DWORD writeLimit = limits[(data[1] >> 3) & 3];
+  const ConsoleOutputKind kind = kindIndex == 0   ? kOutputConsole
+                                 : kindIndex == 1 ? kOutputDevice
+                                                  : kOutputBuffered;
   ResetFake();
-  Fake().stdoutType = console ? FILE_TYPE_CHAR : FILE_TYPE_PIPE;
+  Fake().stdoutType = kinds[kindIndex];
+  Fake().stdoutConsole = kindIndex == 0;
+  Fake().writeLimit = writeLimit;
   ConsoleOutput output;
   OpenConsoleOutput(&output);
 
   const std::vector<std::uint16_t> units = ReadUnits(data + 2, size - 2);
-  std::vector<std::uint16_t> shown;
-  std::size_t start = 0;
-  while (start <= units.size()) {
-    std::size_t end = start;
-    while (end < units.size() && units[end] != 0) {
-      ++end;
+  std::u16string shown;
+  std::size_t position = 0;
+  while (position < units.size()) {
+    Call call = ReadCall(units, &position);
+    wchar_t* format = MakeStorage(call.format);
+    const std::size_t writesBefore = Fake().writeSizes.size();
+    const std::size_t shownBefore = shown.size();
+    WriteWithArguments<0>(&output, format, call.arguments);
+    std::free(format);
+    for (const Argument& argument : call.arguments) {
+      std::free(argument.text);
     }
-    // Each piece in storage of exactly its size, terminator included.
-    const std::vector<std::uint16_t> pieceUnits(units.begin() + static_cast<std::ptrdiff_t>(start),
-                                                units.begin() + static_cast<std::ptrdiff_t>(end));
-    wchar_t* piece = static_cast<wchar_t*>(std::malloc((pieceUnits.size() + 1) * sizeof(wchar_t)));
-    for (std::size_t i = 0; i < pieceUnits.size(); ++i) {
-      piece[i] = static_cast<wchar_t>(pieceUnits[i]);
-    }
-    piece[pieceUnits.size()] = L'\0';
-    shown.insert(shown.end(), pieceUnits.begin(), pieceUnits.end());
-    const std::size_t before = Fake().written.size();
-    WriteFormatted(&output, L"%s", piece);
-    std::free(piece);
-    if (console && Fake().written.substr(before) != ApplyByteRule(pieceUnits)) {
-      Mismatch("a console did not get the text at once");
-    }
-    start = end + 1;
+    shown += call.expected;
+    CheckWrites(kind, shown, writesBefore, shownBefore, writeLimit, false);
   }
+  const std::size_t writesBefore = Fake().writeSizes.size();
   FlushConsoleOutput(&output);
-
-  if (Fake().written != ApplyByteRule(shown)) {
-    Mismatch("the bytes written are not the text by the byte rule");
-  }
-  for (DWORD written : Fake().writeSizes) {
-    if (written > 512) {
-      Mismatch("a write larger than the 512-byte buffer");
-    }
-  }
+  CheckWrites(kind, shown, writesBefore, shown.size(), writeLimit, true);
 }
 
 void CheckCopy(const std::uint8_t* data, std::size_t size) {
