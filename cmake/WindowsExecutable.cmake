@@ -1,7 +1,11 @@
-# The shipped launcher: a small self-contained i686 console program whose only
-# imports are the system's KERNEL32.dll and msvcrt.dll, with a manifest and a
-# version resource, and the same bytes from every build of the same source.
+# The shipped launcher: a small self-contained i386 console program whose only
+# import is the system's KERNEL32.dll, with a manifest and a version
+# resource, and the same bytes from every build of the same source.
 enable_language(RC)
+# The import libraries that CMake adds to every link by default; the
+# launcher names its one, and the test programs get theirs from the
+# compiler's own defaults.
+set(CMAKE_CXX_STANDARD_LIBRARIES "")
 
 set(DPLAUNCH_EXECUTION_LEVEL "asInvoker" CACHE STRING
   "requestedExecutionLevel of the manifest: asInvoker keeps the output in the console that \
@@ -27,15 +31,26 @@ configure_file(${PROJECT_SOURCE_DIR}/resources/dplaunch.rc.in ${CMAKE_BINARY_DIR
 set_property(SOURCE ${CMAKE_BINARY_DIR}/dplaunch.rc APPEND PROPERTY OBJECT_DEPENDS ${DPLAUNCH_MANIFEST})
 
 # Compiled and linked the way the launcher is, so that an empty program built
-# with it is the baseline for the launcher's size.
-function(dplaunch_build_like_release target)
+# with it is the baseline for the launcher's size. ENTRY is the function the
+# process starts in. No C or C++ runtime is linked: nothing runs before the
+# entry, nothing imports more than KERNEL32.dll, and a call that the compiler
+# emits on its own (memset, memcpy, a stack probe for a frame over 4 KiB)
+# finds no library to come from and fails the link.
+function(dplaunch_build_like_release target entry)
   target_compile_options(${target} PRIVATE
     $<$<COMPILE_LANGUAGE:CXX>:${DPLAUNCH_WARNINGS} -Os -fno-exceptions -fno-rtti
-      -fno-asynchronous-unwind-tables -ffunction-sections -fdata-sections>)
+      -fno-asynchronous-unwind-tables -ffunction-sections -fdata-sections
+      # The plain Pentium, as Windows 2000 and XP run on: no CMOV, no SSE.
+      -march=i586>)
   target_compile_definitions(${target} PRIVATE UNICODE _UNICODE)
   target_link_options(${target} PRIVATE
-    -municode -static -s
+    -nostdlib -nostartfiles -s
+    # i386 symbols carry a leading underscore.
+    -Wl,-e,_${entry}
     -Wl,--subsystem,console
+    # Windows 2000 and XP refuse to load a file marked for a newer Windows.
+    -Wl,--major-os-version,4 -Wl,--minor-os-version,0
+    -Wl,--major-subsystem-version,4 -Wl,--minor-subsystem-version,0
     -Wl,--gc-sections
     -Wl,--dynamicbase -Wl,--nxcompat
     # Nothing in the image registers an exception handler, so it says so:
@@ -45,10 +60,11 @@ function(dplaunch_build_like_release target)
     -Wl,--tsaware
     # No link time in the header: the same source gives the same bytes.
     -Wl,--no-insert-timestamp)
+  target_link_libraries(${target} PRIVATE kernel32)
 endfunction()
 
-add_executable(dplaunch ${DPLAUNCH_SOURCES} ${CMAKE_BINARY_DIR}/dplaunch.rc)
-dplaunch_build_like_release(dplaunch)
+add_executable(dplaunch ${DPLAUNCH_SOURCES} ${DPLAUNCH_ENTRY_SOURCE} ${CMAKE_BINARY_DIR}/dplaunch.rc)
+dplaunch_build_like_release(dplaunch StartLauncherProcess)
 if(DPLAUNCH_EXIT_STATUS STREQUAL "tool")
   target_compile_definitions(dplaunch PRIVATE DPLAUNCH_EXIT_WITH_TOOL_STATUS)
 endif()

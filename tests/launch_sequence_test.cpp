@@ -9,8 +9,6 @@
 
 #include "fake_kernel.h"
 
-int wmain(int argumentCount, wchar_t** arguments, wchar_t** environment);
-
 namespace {
 
 const std::string kBanner = "Running dpinst depending on the underlying platform\r\n";
@@ -19,11 +17,13 @@ const std::string k32Bit = "We are on a 32-bit OS.\r\n";
 const std::string kStarted = "CreateProcess succeeded\r\n";
 const std::string kFinished = "Process finished.\r\n";
 
-int RunLauncher() {
-  wchar_t name[] = L"dplaunch.exe";
-  wchar_t* arguments[] = {name, nullptr};
-  wchar_t* environment[] = {nullptr};
-  return wmain(1, arguments, environment);
+// As the process entry runs it: output opened, the sequence, output flushed.
+DWORD RunLauncher() {
+  ConsoleOutput output;
+  OpenConsoleOutput(&output);
+  const DWORD result = RunLaunchSequence(&output);
+  FlushConsoleOutput(&output);
+  return result;
 }
 
 class LaunchSequenceTest : public ::testing::Test {
@@ -51,10 +51,7 @@ TEST_P(LaunchOutcomeTest, WritesExactBytesAndCleansUp) {
   FakeKernel& fake = Fake();
   run.script(fake);
 
-  ConsoleOutput output;
-  OpenConsoleOutput(&output);
-  EXPECT_EQ(RunLaunchSequence(&output), run.result);
-  FlushConsoleOutput(&output);
+  EXPECT_EQ(RunLauncher(), run.result);
   EXPECT_EQ(fake.written, kBanner + run.expected);
 
   // Every piece of storage comes from the process heap with no flags and
@@ -211,7 +208,7 @@ TEST_F(LaunchSequenceTest, StartsBareToolNameInCurrentDirectory) {
     fake.wow64DirectoryResult = expectation.wow64Result;
     fake.wow64DirectoryError = ERROR_CALL_NOT_IMPLEMENTED;
     fake.currentDirectory = u"D:\\drivers\\pkg";
-    ASSERT_EQ(RunLauncher(), 0);
+    ASSERT_EQ(RunLauncher(), 0u);
 
     const FakeCreateProcess& seen = fake.createProcess;
     ASSERT_TRUE(seen.called);
@@ -237,24 +234,6 @@ TEST_F(LaunchSequenceTest, StartsBareToolNameInCurrentDirectory) {
     EXPECT_EQ(fake.waitHandle, fake.processHandle);
     EXPECT_EQ(fake.waitTimeout, 0xFFFFFFFFu);
   }
-}
-
-TEST_F(LaunchSequenceTest, ArgumentsChangeNothing) {
-  RunLauncher();
-  const std::string plain = Fake().written;
-  const std::u16string plainCommandLine = Fake().createProcess.commandLineText;
-
-  ResetFake();
-  wchar_t name[] = L"dplaunch.exe";
-  wchar_t quiet[] = L"/q";
-  wchar_t path[] = L"C:\\other dir\\dpinst86.exe";
-  wchar_t* arguments[] = {name, quiet, path, nullptr};
-  wchar_t variable[] = L"DPINST=1";
-  wchar_t* environment[] = {variable, nullptr};
-  EXPECT_EQ(wmain(3, arguments, environment), 0);
-  EXPECT_EQ(Fake().written, plain);
-  EXPECT_EQ(Fake().createProcess.commandLineText, plainCommandLine);
-  EXPECT_TRUE(Fake().createProcess.environmentNull);
 }
 
 TEST_F(LaunchSequenceTest, PipeGetsStartLinesBeforeTheWaitAndTheRestAtTheEnd) {
@@ -328,7 +307,7 @@ TEST_F(LaunchSequenceTest, ToolInNeitherPlaceFailsInTheCurrentDirectoryWithTheCa
   // bare name would go on to find it.
   fake.files[u"C:\\Windows\\System32\\dpinst64.exe"] = FILE_ATTRIBUTE_ARCHIVE;
   fake.currentDirectory = u"D:\\work";
-  EXPECT_EQ(RunLauncher(), 0);
+  EXPECT_EQ(RunLauncher(), 2u);
   EXPECT_EQ(fake.createProcess.applicationNameText, u"D:\\work\\dpinst64.exe");
   EXPECT_EQ(fake.written, kBanner + k64Bit +
                               "ERROR: CreateProcess(): 0x2: The system cannot find the file "
@@ -337,7 +316,7 @@ TEST_F(LaunchSequenceTest, ToolInNeitherPlaceFailsInTheCurrentDirectoryWithTheCa
 
 TEST_F(LaunchSequenceTest, NoStandardOutputStillRunsTheTool) {
   Fake().stdoutHandle = INVALID_HANDLE_VALUE;
-  EXPECT_EQ(RunLauncher(), 0);
+  EXPECT_EQ(RunLauncher(), 0u);
   EXPECT_TRUE(Fake().createProcess.called);
   EXPECT_EQ(Fake().closed.size(), 2u);
   EXPECT_TRUE(Fake().written.empty());

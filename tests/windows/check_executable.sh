@@ -18,7 +18,22 @@ case "$check" in
     ;;
   system-imports-only)
     dlls=$(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$headers" | sort | tr '\n' ' ')
-    [ "$dlls" = "KERNEL32.dll msvcrt.dll " ] || Fail "imports from: $dlls"
+    # No C runtime: the system's kernel alone.
+    [ "$dlls" = "KERNEL32.dll " ] || Fail "imports from: $dlls"
+    ;;
+  os-version)
+    # Windows 2000 and XP refuse a file marked for a newer Windows.
+    for field in MajorOSystemVersion MajorSubsystemVersion; do
+      grep -Eq "^$field[[:space:]]+4\$" <<<"$headers" || Fail "$field is not 4"
+    done
+    for field in MinorOSystemVersion MinorSubsystemVersion; do
+      grep -Eq "^$field[[:space:]]+0\$" <<<"$headers" || Fail "$field is not 0"
+    done
+    ;;
+  pentium-instructions)
+    # The plain Pentium has no CMOV (Pentium Pro), no SSE and no FCOMI.
+    uses=$(i686-w64-mingw32-objdump -d "$exe" | grep -Ei '[[:space:]](cmov[a-z]*|f[u]?comi[p]?)[[:space:]]|%xmm' || true)
+    [ -z "$uses" ] || Fail "instructions newer than the Pentium:"$'\n'"$uses"
     ;;
   probe-not-imported)
     # Imported, it would keep the program from loading on kernels without it.
@@ -87,7 +102,8 @@ case "$check" in
     signature=$(sed -n 's/^Entry 4 [0-9a-f]* \([0-9a-f]*\) Security Directory.*/\1/p' <<<"$headers")
     size=$(($(stat -c %s "$exe") - 16#${signature:-0}))
     baseline=$(stat -c %s "${DPLAUNCH_BASELINE:?}")
-    ((size * 2 <= baseline * 3)) || Fail "$size bytes, over 1.5 times the $baseline of an empty program"
+    echo "dplaunch.exe $size bytes; an empty program built the same way $baseline bytes"
+    ((size <= 9216)) || Fail "$size bytes, over the 9,216 bytes (9 KiB) it may take"
     ;;
   *)
     Fail "unknown check"

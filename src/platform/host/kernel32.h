@@ -110,6 +110,8 @@ HANDLE GetStdHandle(DWORD nStdHandle);
 DWORD GetFileType(HANDLE hFile);
 BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,
                DWORD* lpNumberOfBytesWritten, LPVOID lpOverlapped);
+// Only the process entry calls it, and the host tests do not link the entry.
+[[noreturn]] void ExitProcess(UINT uExitCode);
 BOOL GetConsoleMode(HANDLE hConsoleHandle, DWORD* lpMode);
 BOOL WriteConsoleW(HANDLE hConsoleOutput, const void* lpBuffer, DWORD nNumberOfCharsToWrite,
                    DWORD* lpNumberOfCharsWritten, LPVOID lpReserved);
