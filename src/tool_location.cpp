@@ -28,23 +28,25 @@ static wchar_t* JoinFolderAndName(HANDLE heap, const wchar_t* folder, DWORD fold
   return path;
 }
 
-// The running program's own path, read whole however long it is; null when
-// it cannot be.
-static wchar_t* ReadLauncherPath(HANDLE heap) {
+// Reads the running program's own path whole, however long it is, into
+// *path; null there when it cannot be read. False means no storage for it.
+static bool ReadLauncherPath(HANDLE heap, wchar_t** path) {
+  *path = nullptr;
   DWORD capacity = MAX_PATH;
   for (;;) {
-    wchar_t* path = static_cast<wchar_t*>(HeapAlloc(heap, 0, capacity * sizeof(wchar_t)));
-    if (path == nullptr) {
-      return nullptr;
+    wchar_t* buffer = static_cast<wchar_t*>(HeapAlloc(heap, 0, capacity * sizeof(wchar_t)));
+    if (buffer == nullptr) {
+      return false;
     }
     // A result equal to the size means cut short, terminated or not.
-    const DWORD length = GetModuleFileNameW(nullptr, path, capacity);
+    const DWORD length = GetModuleFileNameW(nullptr, buffer, capacity);
     if (length != 0 && length < capacity) {
-      return path;
+      *path = buffer;
+      return true;
     }
-    HeapFree(heap, 0, path);
+    HeapFree(heap, 0, buffer);
     if (length == 0 || capacity == kLongestPath) {
-      return nullptr;
+      return true;
     }
     capacity = capacity * 2 < kLongestPath ? capacity * 2 : kLongestPath;
   }
@@ -55,35 +57,40 @@ static bool IsFile(const wchar_t* path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-// The tool beside the launcher, or null when it is not there.
-static wchar_t* FindBesideLauncher(HANDLE heap, const wchar_t* toolName) {
-  wchar_t* launcherPath = ReadLauncherPath(heap);
-  if (launcherPath == nullptr) {
-    return nullptr;
-  }
-  // The folder keeps its trailing backslash.
+// The folder of path, with its trailing backslash, as a count of its first
+// characters; 0 when it names none.
+static DWORD MeasureFolder(const wchar_t* path) {
   DWORD folderLength = 0;
-  for (DWORD i = 0; launcherPath[i] != L'\0'; ++i) {
-    if (launcherPath[i] == L'\\') {
+  for (DWORD i = 0; path[i] != L'\0'; ++i) {
+    if (path[i] == L'\\') {
       folderLength = i + 1;
     }
   }
-  wchar_t* candidate = nullptr;
-  if (folderLength != 0) {
-    candidate = JoinFolderAndName(heap, launcherPath, folderLength, toolName);
-  }
-  HeapFree(heap, 0, launcherPath);
-  if (candidate != nullptr && !IsFile(candidate)) {
-    HeapFree(heap, 0, candidate);
-    candidate = nullptr;
-  }
-  return candidate;
+  return folderLength;
 }
 
 wchar_t* FindPackageTool(HANDLE heap, const wchar_t* currentDirectory, const wchar_t* toolName) {
-  wchar_t* path = FindBesideLauncher(heap, toolName);
-  if (path != nullptr) {
-    return path;
+  // Out of storage on the way, nothing is started: falling back to the
+  // current directory then could start a tool the package does not hold.
+  wchar_t* launcherPath = nullptr;
+  if (!ReadLauncherPath(heap, &launcherPath)) {
+    return nullptr;
+  }
+  if (launcherPath != nullptr) {
+    const DWORD folderLength = MeasureFolder(launcherPath);
+    if (folderLength == 0) {
+      HeapFree(heap, 0, launcherPath);
+    } else {
+      wchar_t* candidate = JoinFolderAndName(heap, launcherPath, folderLength, toolName);
+      HeapFree(heap, 0, launcherPath);
+      if (candidate == nullptr) {
+        return nullptr;
+      }
+      if (IsFile(candidate)) {
+        return candidate;
+      }
+      HeapFree(heap, 0, candidate);
+    }
   }
   return JoinFolderAndName(heap, currentDirectory, MeasureWideString(currentDirectory), toolName);
 }

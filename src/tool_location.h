@@ -7,8 +7,10 @@
 // there, else in currentDirectory, whether or not it exists: the process
 // creation then fails on that path itself. Nowhere else is looked at, so a
 // package that lacks the tool never starts a same-named program found on
-// PATH or in the system folders. The path lives on heap and is released by
-// the caller; null means no storage for it.
+// PATH or in the system folders. Only a launcher path that cannot be read
+// means the current directory alone. The path lives on heap and is released
+// by the caller; null means no storage on the way, and then nothing is to be
+// started.
 wchar_t* FindPackageTool(HANDLE heap, const wchar_t* currentDirectory, const wchar_t* toolName);
 
 #endif

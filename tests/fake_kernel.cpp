@@ -188,7 +188,8 @@ HANDLE GetProcessHeap() {
 LPVOID HeapAlloc(HANDLE hHeap, DWORD dwFlags, SIZE_T dwBytes) {
   FakeKernel& fake = Instance();
   Record("HeapAlloc");
-  if (fake.allocations.size() >= fake.allocationsAllowed || hHeap != fake.heap) {
+  if (fake.allocations.size() >= fake.allocationsAllowed || hHeap != fake.heap ||
+      (fake.largestAllocation != 0 && dwBytes > fake.largestAllocation)) {
     return nullptr;
   }
   // Real heap memory, so the sanitizers see any write past what was asked.
@@ -294,6 +295,12 @@ BOOL CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpCommandLine,
   writable[0] = writable[0];
   if (!fake.createProcessSucceeds) {
     fake.lastError = fake.createProcessError;
+    return FALSE;
+  }
+  // Windows takes an application name of up to MAX_PATH - 1 characters;
+  // Wine, measured, fails a longer one with code 2.
+  if (lpApplicationName != nullptr && seen.applicationNameText.size() >= MAX_PATH) {
+    fake.lastError = 2;
     return FALSE;
   }
   // A program named by path must be a file there.

@@ -70,6 +70,7 @@ struct FakeKernel {
   HANDLE heap;
   bool heapAvailable;
   std::size_t allocationsAllowed;  // later allocations fail
+  SIZE_T largestAllocation;        // non-zero: any larger allocation fails
   std::vector<FakeAllocation> allocations;
   int badFrees;  // unknown storage, another heap, flags, or freed again
 

@@ -94,6 +94,31 @@ const RunCase kRunCases[] = {
      false, 8},
     {"OutOfMemoryForTheToolPath", [](FakeKernel& f) { f.allocationsAllowed = 1; },
      k64Bit + "Out of memory.\r\n", false, 8},
+    {"OutOfMemoryWhileReadingALongLauncherPath",
+     [](FakeKernel& f) {
+       // The 65,536-byte buffer that a path of 20,000 characters needs is
+       // refused; a tool in the current directory must not be taken.
+       f.launcherPath = u"C:\\" + std::u16string(20000, u'f') + u"\\dplaunch.exe";
+       f.largestAllocation = 65535;
+     },
+     k64Bit + "Out of memory.\r\n", false, 8},
+    {"ToolPathOf259Runs",
+     [](FakeKernel& f) {
+       const std::u16string folder = u"C:\\" + std::u16string(243, u'f') + u"\\";
+       f.launcherPath = folder + u"dplaunch.exe";
+       f.files[folder + u"dpinst64.exe"] = FILE_ATTRIBUTE_ARCHIVE;
+     },
+     k64Bit + kStarted + kFinished + "Process exit code = 0x0\r\nThread exit code = 0x0\r\n", true,
+     0},
+    {"ToolPathOf260IsRefusedByThePlatform",
+     [](FakeKernel& f) {
+       const std::u16string folder = u"C:\\" + std::u16string(244, u'f') + u"\\";
+       f.launcherPath = folder + u"dplaunch.exe";
+       f.files[folder + u"dpinst64.exe"] = FILE_ATTRIBUTE_ARCHIVE;
+     },
+     k64Bit + "ERROR: CreateProcess(): 0x2: The system cannot find the file specified.\r\r\n\r\n"
+              "No process created\r\n",
+     false, 2},
     {"NoProcessHeap", [](FakeKernel& f) { f.heapAvailable = false; }, k64Bit + "Out of memory.\r\n",
      false, 8},
     {"CurrentDirectoryFails",
@@ -193,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(Runs, LaunchOutcomeTest, ::testing::ValuesIn(kRunCases)
                            return std::string(info.param.name);
                          });
 
-TEST_F(LaunchSequenceTest, StartsBareToolNameInCurrentDirectory) {
+TEST_F(LaunchSequenceTest, StartsThePackagesToolByPathWithItsBareNameAsCommandLine) {
   struct Expectation {
     bool exportPresent;
     UINT wow64Result;

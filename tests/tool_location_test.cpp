@@ -111,6 +111,51 @@ INSTANTIATE_TEST_SUITE_P(Locations, FindPackageToolTest, ::testing::ValuesIn(kLo
                            return std::string(info.param.name);
                          });
 
+// No storage anywhere on the way starts nothing: falling back to the current
+// directory would take a tool that the package may not hold.
+TEST(FindPackageToolOutOfStorage, GivesNoPathAndLeavesNothingAllocated) {
+  struct Refusal {
+    const char* name;
+    std::function<void(FakeKernel&)> script;
+  };
+  const Refusal refusals[] = {
+      {"the first buffer for the launcher's path", [](FakeKernel& f) { f.allocationsAllowed = 0; }},
+      {"a larger buffer for a long launcher path",
+       [](FakeKernel& f) {
+         f.launcherPath = u"C:\\" + std::u16string(20000, u'f') + u"\\dplaunch.exe";
+         f.largestAllocation = 65535;
+       }},
+      {"the path beside the launcher", [](FakeKernel& f) { f.allocationsAllowed = 1; }},
+      {"the path in the current directory",
+       [](FakeKernel& f) {
+         f.launcherPathError = 5;
+         f.allocationsAllowed = 1;
+       }},
+  };
+  for (const Refusal& refusal : refusals) {
+    ResetFake();
+    FakeKernel& fake = Fake();
+    fake.files[u"D:\\work\\dpinst64.exe"] = FILE_ATTRIBUTE_ARCHIVE;
+    refusal.script(fake);
+    EXPECT_EQ(FindPackageTool(fake.heap, L"D:\\work", L"dpinst64.exe"), nullptr) << refusal.name;
+    for (const FakeAllocation& allocation : fake.allocations) {
+      EXPECT_EQ(allocation.frees, 1) << refusal.name;
+    }
+    EXPECT_EQ(fake.badFrees, 0) << refusal.name;
+  }
+  ResetFake();
+}
+
+TEST(ReadLauncherPath, AFailedReadIsNotRetried) {
+  ResetFake();
+  Fake().launcherPathError = 5;
+  wchar_t* path = FindPackageTool(Fake().heap, L"D:\\work", L"dpinst64.exe");
+  ASSERT_NE(path, nullptr);
+  EXPECT_EQ(Fake().launcherPathSizesGiven, std::vector<DWORD>{260});
+  HeapFree(Fake().heap, 0, path);
+  ResetFake();
+}
+
 TEST(ReadLauncherPath, GrowsTheBufferUntilTheWholePathFits) {
   struct Growth {
     std::size_t pathLength;

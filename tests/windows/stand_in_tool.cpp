@@ -9,8 +9,8 @@
 //                         reached it
 //   STAND_IN_HANDLE       a handle value of the launcher's parent; the record
 //                         says whether it works here
-// The record also counts the processes on the tool's console (0: it has
-// none).
+// The record also names the program that was started and counts the
+// processes on the tool's console (0: it has none).
 // Run as "dpinst86.exe --system-text CODE" it writes, to standard output, the
 // bytes that the launcher writes to a file for that code's system text, so
 // the suite can expect the text of the Windows it runs on; with
@@ -135,9 +135,12 @@ int wmain(int argumentCount, wchar_t** arguments) {
 
   wchar_t directory[MAX_PATH] = {};
   GetCurrentDirectoryW(MAX_PATH, directory);
+  wchar_t program[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, program, MAX_PATH);
   std::wstring mark;
   ReadVariable(L"STAND_IN_MARK", &mark);
-  WriteRecord("bits=" + std::to_string(sizeof(void*) * 8) + "\n" +
+  WriteRecord("bits=" + std::to_string(sizeof(void*) * 8) + "\n" + "program=" + ToUtf8(program) +
+              "\n" +
               "command-line=" + ToUtf8(GetCommandLineW()) + "\n" +
               "directory=" + ToUtf8(directory) + "\n" + "mark=" + ToUtf8(mark.c_str()) + "\n" +
               "console-processes=" + std::to_string(CountConsoleProcesses()) + "\n" +
