@@ -140,8 +140,7 @@ int wmain(int argumentCount, wchar_t** arguments) {
   std::wstring mark;
   ReadVariable(L"STAND_IN_MARK", &mark);
   WriteRecord("bits=" + std::to_string(sizeof(void*) * 8) + "\n" + "program=" + ToUtf8(program) +
-              "\n" +
-              "command-line=" + ToUtf8(GetCommandLineW()) + "\n" +
+              "\n" + "command-line=" + ToUtf8(GetCommandLineW()) + "\n" +
               "directory=" + ToUtf8(directory) + "\n" + "mark=" + ToUtf8(mark.c_str()) + "\n" +
               "console-processes=" + std::to_string(CountConsoleProcesses()) + "\n" +
               TryParentHandle());
