@@ -63,14 +63,24 @@ function(dplaunch_build_like_release target entry)
   target_link_libraries(${target} PRIVATE kernel32)
 endfunction()
 
-add_executable(dplaunch ${DPLAUNCH_SOURCES} ${DPLAUNCH_ENTRY_SOURCE} ${CMAKE_BINARY_DIR}/dplaunch.rc)
-dplaunch_build_like_release(dplaunch StartLauncherProcess)
+# The launcher as linked, in a folder of its own: what ships is made from it
+# below, signed or as it is.
+add_executable(dplaunch_unsigned ${DPLAUNCH_SOURCES} ${DPLAUNCH_ENTRY_SOURCE}
+  ${CMAKE_BINARY_DIR}/dplaunch.rc)
+dplaunch_build_like_release(dplaunch_unsigned StartLauncherProcess)
+set_target_properties(dplaunch_unsigned PROPERTIES
+  OUTPUT_NAME dplaunch RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/unsigned)
 if(DPLAUNCH_EXIT_STATUS STREQUAL "tool")
-  target_compile_definitions(dplaunch PRIVATE DPLAUNCH_EXIT_WITH_TOOL_STATUS)
+  target_compile_definitions(dplaunch_unsigned PRIVATE DPLAUNCH_EXIT_WITH_TOOL_STATUS)
 endif()
 
-# Authenticode signing, right after linking, with a PEM certificate and key
-# or with a PKCS#12 file. The password is read from the environment variable
+# The file to ship, and the release made from it.
+set(DPLAUNCH_EXE ${CMAKE_BINARY_DIR}/dplaunch.exe)
+set(DPLAUNCH_RELEASE_ZIP ${CMAKE_BINARY_DIR}/dplaunch-${PROJECT_VERSION}-win32.zip)
+set(DPLAUNCH_RELEASE_SUMS ${CMAKE_BINARY_DIR}/SHA256SUMS)
+
+# Authenticode signing with a PEM certificate and key or with a PKCS#12
+# file. The password is read from the environment variable
 # DPLAUNCH_SIGN_PASSWORD when the build runs: never cached, never on a
 # command line.
 set(DPLAUNCH_SIGN_CERT "" CACHE FILEPATH
@@ -79,6 +89,7 @@ set(DPLAUNCH_SIGN_KEY "" CACHE FILEPATH "PEM private key of DPLAUNCH_SIGN_CERT")
 set(DPLAUNCH_SIGN_PKCS12 "" CACHE FILEPATH
   "PKCS#12 file to sign dplaunch.exe with; its password in DPLAUNCH_SIGN_PASSWORD at build time")
 set(DPLAUNCH_SIGN_TIMESTAMP_URL "" CACHE STRING "RFC 3161 time-stamping service for the signature")
+set(dplaunch_sign_files)
 set(dplaunch_sign_credentials)
 if(DPLAUNCH_SIGN_PKCS12 AND (DPLAUNCH_SIGN_CERT OR DPLAUNCH_SIGN_KEY))
   message(FATAL_ERROR "Sign with DPLAUNCH_SIGN_PKCS12 or with DPLAUNCH_SIGN_CERT and "
@@ -95,27 +106,41 @@ elseif(DPLAUNCH_SIGN_TIMESTAMP_URL)
   message(FATAL_ERROR "DPLAUNCH_SIGN_TIMESTAMP_URL needs DPLAUNCH_SIGN_CERT and "
     "DPLAUNCH_SIGN_KEY, or DPLAUNCH_SIGN_PKCS12")
 endif()
+set(dplaunch_sign_paths)
+foreach(variable IN LISTS dplaunch_sign_files)
+  if(NOT EXISTS "${${variable}}" OR IS_DIRECTORY "${${variable}}")
+    message(FATAL_ERROR "${variable}: no such file: ${${variable}}")
+  endif()
+  list(APPEND dplaunch_sign_paths ${${variable}})
+endforeach()
 if(dplaunch_sign_credentials)
-  foreach(variable IN LISTS dplaunch_sign_files)
-    if(NOT EXISTS "${${variable}}" OR IS_DIRECTORY "${${variable}}")
-      message(FATAL_ERROR "${variable}: no such file: ${${variable}}")
-    endif()
-  endforeach()
   find_program(DPLAUNCH_OSSLSIGNCODE osslsigncode REQUIRED)
-  add_custom_command(TARGET dplaunch POST_BUILD
-    COMMAND ${PROJECT_SOURCE_DIR}/cmake/sign_launcher.sh $<TARGET_FILE:dplaunch>
-            "${DPLAUNCH_SIGN_TIMESTAMP_URL}" ${dplaunch_sign_credentials}
-    COMMENT "Signing dplaunch.exe"
-    VERBATIM)
 endif()
+# Which credentials are given, rewritten only when that changes: with the
+# files themselves, what makes the launcher be signed again.
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/signing-inputs.txt
+  CONTENT "${dplaunch_sign_credentials}\n${DPLAUNCH_SIGN_TIMESTAMP_URL}\n" @ONLY)
+set(dplaunch_ship_comment "Copying the unsigned dplaunch.exe")
+if(dplaunch_sign_credentials)
+  set(dplaunch_ship_comment "Signing dplaunch.exe")
+endif()
+add_custom_command(
+  OUTPUT ${DPLAUNCH_EXE}
+  COMMAND ${PROJECT_SOURCE_DIR}/cmake/sign_launcher.sh $<TARGET_FILE:dplaunch_unsigned>
+          ${DPLAUNCH_EXE} ${DPLAUNCH_RELEASE_ZIP} ${DPLAUNCH_RELEASE_SUMS}
+          "${DPLAUNCH_SIGN_TIMESTAMP_URL}" ${dplaunch_sign_credentials}
+  DEPENDS dplaunch_unsigned $<TARGET_FILE:dplaunch_unsigned> ${dplaunch_sign_paths}
+          ${CMAKE_BINARY_DIR}/signing-inputs.txt ${PROJECT_SOURCE_DIR}/cmake/sign_launcher.sh
+  COMMENT "${dplaunch_ship_comment}"
+  VERBATIM)
+add_custom_target(dplaunch ALL DEPENDS ${DPLAUNCH_EXE})
 
 # The release: the launcher with the README and LICENSE in a ZIP, and the
 # SHA256SUMS that checks both the ZIP and the launcher, beside it.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
-set(DPLAUNCH_RELEASE_ZIP ${CMAKE_BINARY_DIR}/dplaunch-${PROJECT_VERSION}-win32.zip)
 add_custom_target(release
   COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/pack_release.py ${PROJECT_SOURCE_DIR}
-          ${DPLAUNCH_RELEASE_ZIP} ${CMAKE_BINARY_DIR}/SHA256SUMS $<TARGET_FILE:dplaunch>
+          ${DPLAUNCH_RELEASE_ZIP} ${DPLAUNCH_RELEASE_SUMS} ${DPLAUNCH_EXE}
           ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
   DEPENDS dplaunch
   VERBATIM)

@@ -5,8 +5,11 @@
 # removed, is the unsigned file to the byte; the ZIP and SHA256SUMS hold the
 # signed file; the password shows nowhere; and bad input fails: a missing
 # file at configure time, naming it, a wrong key or password at build time
-# with the signing tool's reason and no launcher left. The PEM-signed
-# launcher stays at WORK/pem/dplaunch.exe for the Wine suite.
+# with the signing tool's reason and no launcher left, a missing password at
+# once without asking a terminal; a failed release leaves nothing to ship;
+# and a renewed certificate or a change of which credentials are given
+# signs again. The PEM-signed launcher stays at WORK/pem/dplaunch.exe for
+# the Wine suite.
 set -euo pipefail
 
 source_dir=$1
@@ -90,14 +93,86 @@ DPLAUNCH_SIGN_PASSWORD=wrong ExpectBuildFails wrong-password "Wrong password"
 Configure wrong-key -DDPLAUNCH_SIGN_CERT="$keys/signer.pem" -DDPLAUNCH_SIGN_KEY="$keys/stranger.key"
 ExpectBuildFails wrong-key "key values mismatch"
 
-# The signing step itself removes what it could not sign, whatever the build
-# tool does with a failed step's output.
-cp "$work/unsigned/dplaunch.exe" "$work/direct.exe"
-if "$source_dir/cmake/sign_launcher.sh" "$work/direct.exe" "" -certs "$keys/signer.pem" \
+# The signing step itself removes what it could not sign, and the release
+# made from an earlier launcher, whatever the build tool does with a failed
+# step's output.
+for file in direct.exe direct.zip direct.sums; do
+  cp "$work/unsigned/dplaunch.exe" "$work/$file"
+done
+if "$source_dir/cmake/sign_launcher.sh" "$work/unsigned/dplaunch.exe" "$work/direct.exe" \
+  "$work/direct.zip" "$work/direct.sums" "" -certs "$keys/signer.pem" \
   -key "$keys/stranger.key" >"$work/direct.log" 2>&1; then
   Fail "signing with the wrong key succeeded"
 fi
-[ ! -e "$work/direct.exe" ] || Fail "the signing step left the unsigned launcher behind"
+for file in direct.exe direct.zip direct.sums; do
+  [ ! -e "$work/$file" ] || Fail "the signing step left $file behind"
+done
+
+# A failed release leaves no earlier one: a release signed with the right
+# password, then the password wrong and the PKCS#12 file renewed.
+Configure stale-release -DDPLAUNCH_SIGN_PKCS12="$keys/signer.p12"
+DPLAUNCH_SIGN_PASSWORD=$password Build stale-release release || Fail "release: $(cat "$work/stale-release.log")"
+touch "$keys/signer.p12"
+if DPLAUNCH_SIGN_PASSWORD=wrong Build stale-release release; then
+  Fail "a release with the wrong password succeeded"
+fi
+for file in dplaunch.exe "dplaunch-$version-win32.zip" SHA256SUMS; do
+  [ ! -e "$work/stale-release/$file" ] || Fail "a failed release left $file behind"
+done
+
+# The launcher follows the signing inputs: a certificate and key renewed at
+# the same paths sign again, and so does a change of which are given.
+cp "$keys/signer.pem" "$keys/renewed.pem"
+cp "$keys/signer.key" "$keys/renewed.key"
+Configure renewed -DDPLAUNCH_SIGN_CERT="$keys/renewed.pem" -DDPLAUNCH_SIGN_KEY="$keys/renewed.key"
+Build renewed release
+ExpectVerifies "$work/renewed/dplaunch.exe"
+cp "$keys/stranger.pem" "$keys/renewed.pem"
+cp "$keys/stranger.key" "$keys/renewed.key"
+Build renewed release
+osslsigncode verify -CAfile "$keys/stranger.pem" -in "$work/renewed/dplaunch.exe" >/dev/null 2>&1 ||
+  Fail "a renewed certificate did not sign the launcher again"
+grep -qF "$(sha256sum "$work/renewed/dplaunch.exe" | cut -d' ' -f1)" "$work/renewed/SHA256SUMS" ||
+  Fail "the release does not hold the launcher signed again"
+Configure renewed -DDPLAUNCH_SIGN_CERT= -DDPLAUNCH_SIGN_KEY=
+Build renewed dplaunch
+cmp "$work/renewed/dplaunch.exe" "$work/unsigned/dplaunch.exe" ||
+  Fail "with the signing settings taken back, the launcher is still signed"
+
+# No terminal is asked for a password: an encrypted key or a PKCS#12 file
+# without one fails at once, also in a build run on a terminal.
+openssl pkey -in "$keys/signer.key" -aes256 -passout "pass:$password" -out "$keys/encrypted.key"
+# ExpectNoPrompt FOLDER: built on a terminal, the build fails in time and
+# says to set the password.
+ExpectNoPrompt() {
+  local status=0
+  timeout 120 script -qec "cmake --build '$work/$1' --target dplaunch" /dev/null \
+    </dev/null >>"$work/$1.log" 2>&1 || status=$?
+  [ "$status" -ne 124 ] || Fail "$1: the build waited for a password"
+  [ "$status" -ne 0 ] || Fail "$1: the build succeeded without a password"
+  grep -qF "set DPLAUNCH_SIGN_PASSWORD" "$work/$1.log" || Fail "$1: no word of the password: $(cat "$work/$1.log")"
+  [ ! -e "$work/$1/dplaunch.exe" ] || Fail "$1: a launcher was left behind"
+}
+Configure encrypted -DDPLAUNCH_SIGN_CERT="$keys/signer.pem" -DDPLAUNCH_SIGN_KEY="$keys/encrypted.key"
+(unset DPLAUNCH_SIGN_PASSWORD; ExpectNoPrompt encrypted)
+DPLAUNCH_SIGN_PASSWORD=$password Build encrypted dplaunch || Fail "encrypted key: $(cat "$work/encrypted.log")"
+ExpectVerifies "$work/encrypted/dplaunch.exe"
+Configure no-password -DDPLAUNCH_SIGN_PKCS12="$keys/signer.p12"
+(unset DPLAUNCH_SIGN_PASSWORD; ExpectNoPrompt no-password)
+
+# A packing that fails leaves nothing to ship either.
+mkdir -p "$work/pack"
+for file in dplaunch.exe SHA256SUMS "dplaunch-$version-win32.zip"; do
+  cp "$work/unsigned/dplaunch.exe" "$work/pack/$file"
+done
+if python3 "$source_dir/cmake/pack_release.py" "$source_dir" "$work/pack/dplaunch-$version-win32.zip" \
+  "$work/pack/SHA256SUMS" "$work/pack/dplaunch.exe" "$work/pack/absent-README.md" \
+  >"$work/pack.log" 2>&1; then
+  Fail "packing a missing file succeeded"
+fi
+grep -qF "nothing left to ship" "$work/pack.log" || Fail "packing failed silently: $(cat "$work/pack.log")"
+left=$(ls "$work/pack")
+[ -z "$left" ] || Fail "a failed packing left: $left"
 
 # ExpectConfigureFails FOLDER TEXT CACHE-ARGUMENT...
 ExpectConfigureFails() {
