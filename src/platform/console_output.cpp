@@ -24,41 +24,22 @@ void OpenConsoleOutput(ConsoleOutput* output) {
   output->kind = GetConsoleMode(output->handle, &mode) ? kOutputConsole : kOutputDevice;
 }
 
-static void FlushUnits(ConsoleOutput* output) {
-  DWORD offset = 0;
-  while (output->handle != nullptr && offset < output->used) {
-    DWORD written = 0;
-    if (!WriteConsoleW(output->handle, output->units + offset, output->used - offset, &written,
-                       nullptr) ||
-        written == 0) {
-      // Write failures go unreported; the text is given up.
-      break;
-    }
-    offset += written;
-  }
-  output->used = 0;
-}
-
-static void FlushBytes(ConsoleOutput* output) {
-  DWORD offset = 0;
-  while (output->handle != nullptr && offset < output->used) {
-    DWORD written = 0;
-    if (!WriteFile(output->handle, output->bytes + offset, output->used - offset, &written,
-                   nullptr) ||
-        written == 0) {
-      break;
-    }
-    offset += written;
-  }
-  output->used = 0;
-}
-
 void FlushConsoleOutput(ConsoleOutput* output) {
-  if (output->kind == kOutputConsole) {
-    FlushUnits(output);
-  } else {
-    FlushBytes(output);
+  DWORD offset = 0;
+  while (output->handle != nullptr && offset < output->used) {
+    DWORD written = 0;
+    const DWORD left = output->used - offset;
+    const BOOL wrote =
+        output->kind == kOutputConsole
+            ? WriteConsoleW(output->handle, output->units + offset, left, &written, nullptr)
+            : WriteFile(output->handle, output->bytes + offset, left, &written, nullptr);
+    if (!wrote || written == 0) {
+      // Write failures go unreported; what is left is given up.
+      break;
+    }
+    offset += written;
   }
+  output->used = 0;
 }
 
 // One UTF-16 unit as it stands on a console; elsewhere one byte: Latin-1 as

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # check_configure.sh SOURCE WORK: what a newcomer trips on when configuring
-# and running: a bad setting is named with its value; the launcher alone
+# and running: a bad setting is named with its value, a missing signing file
+# by its path, signing settings that go together when given alone; the launcher alone
 # builds without the 64-bit compiler, and the tests without it say which
 # package to install; the Wine suite given a launcher that is not there
 # stops with one clear error.
@@ -31,6 +32,18 @@ ExpectConfigureFails() {
 ExpectConfigureFails execution-level "DPLAUNCH_EXECUTION_LEVEL is 'asAdmin'" \
   -DDPLAUNCH_EXECUTION_LEVEL=asAdmin
 ExpectConfigureFails exit-status "DPLAUNCH_EXIT_STATUS is 'always'" -DDPLAUNCH_EXIT_STATUS=always
+# The signing settings are checked for existence and for going together;
+# empty files serve.
+keys="$work/keys"
+mkdir -p "$keys"
+touch "$keys/signer.pem" "$keys/signer.key"
+ExpectConfigureFails missing-cert "DPLAUNCH_SIGN_CERT: no such file: $keys/absent.pem" \
+  -DDPLAUNCH_SIGN_CERT="$keys/absent.pem" -DDPLAUNCH_SIGN_KEY="$keys/signer.key"
+ExpectConfigureFails missing-key "DPLAUNCH_SIGN_KEY: no such file: $keys/absent.key" \
+  -DDPLAUNCH_SIGN_CERT="$keys/signer.pem" -DDPLAUNCH_SIGN_KEY="$keys/absent.key"
+ExpectConfigureFails missing-pkcs12 "DPLAUNCH_SIGN_PKCS12: no such file: $keys/absent.p12" \
+  -DDPLAUNCH_SIGN_PKCS12="$keys/absent.p12"
+ExpectConfigureFails key-alone "go together" -DDPLAUNCH_SIGN_KEY="$keys/signer.key"
 ExpectConfigureFails tests-without-64-bit-compiler "install Debian's g++-mingw-w64-x86-64" \
   -DBUILD_TESTING=ON -DDPLAUNCH_MINGW64_CXX=x86_64-w64-mingw32-g++-absent
 

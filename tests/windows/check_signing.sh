@@ -3,13 +3,13 @@
 # throwaway self-signed certificate, made here, against one unsigned build.
 # A signed launcher verifies against the certificate and, with its signature
 # removed, is the unsigned file to the byte; the ZIP and SHA256SUMS hold the
-# signed file; the password shows nowhere; and bad input fails: a missing
-# file at configure time, naming it, a wrong key or password at build time
-# with the signing tool's reason and no launcher left, a missing password at
-# once without asking a terminal; a failed release leaves nothing to ship;
+# signed file; the password shows nowhere; and bad input fails: a wrong key
+# or password at build time with the signing tool's reason and no launcher
+# left, a missing password at once without asking a terminal; a failed release leaves nothing to ship;
 # and a renewed certificate or a change of which credentials are given
 # signs again. The PEM-signed launcher stays at WORK/pem/dplaunch.exe for
-# the Wine suite.
+# the Wine suite. Mistakes in the signing settings at configure time are
+# check_configure.sh's.
 set -euo pipefail
 
 source_dir=$1
@@ -173,24 +173,5 @@ fi
 grep -qF "nothing left to ship" "$work/pack.log" || Fail "packing failed silently: $(cat "$work/pack.log")"
 left=$(ls "$work/pack")
 [ -z "$left" ] || Fail "a failed packing left: $left"
-
-# ExpectConfigureFails FOLDER TEXT CACHE-ARGUMENT...
-ExpectConfigureFails() {
-  local folder=$1 text=$2
-  shift 2
-  if Configure "$folder" "$@"; then
-    Fail "$folder: configuring succeeded"
-  fi
-  # CMake folds long messages over lines.
-  tr -s ' \n' '  ' <"$work/$folder.log" | grep -qF "$text" ||
-    Fail "$folder: no '$text' in: $(cat "$work/$folder.log")"
-}
-ExpectConfigureFails missing-cert "DPLAUNCH_SIGN_CERT: no such file: $keys/absent.pem" \
-  -DDPLAUNCH_SIGN_CERT="$keys/absent.pem" -DDPLAUNCH_SIGN_KEY="$keys/signer.key"
-ExpectConfigureFails missing-key "DPLAUNCH_SIGN_KEY: no such file: $keys/absent.key" \
-  -DDPLAUNCH_SIGN_CERT="$keys/signer.pem" -DDPLAUNCH_SIGN_KEY="$keys/absent.key"
-ExpectConfigureFails missing-pkcs12 "DPLAUNCH_SIGN_PKCS12: no such file: $keys/absent.p12" \
-  -DDPLAUNCH_SIGN_PKCS12="$keys/absent.p12"
-ExpectConfigureFails key-alone "go together" -DDPLAUNCH_SIGN_KEY="$keys/signer.key"
 
 echo "ok signing"
