@@ -17,18 +17,103 @@ if(NOT DPLAUNCH_EXECUTION_LEVEL MATCHES "^(asInvoker|highestAvailable|requireAdm
 endif()
 
 set(DPLAUNCH_EXIT_STATUS "zero" CACHE STRING
-  "The launcher's exit status: zero always, or tool: the tool's exit code, else the code of the \
-failure that kept it from running")
-set_property(CACHE DPLAUNCH_EXIT_STATUS PROPERTY STRINGS zero tool)
-if(NOT DPLAUNCH_EXIT_STATUS MATCHES "^(zero|tool)$")
-  message(FATAL_ERROR "DPLAUNCH_EXIT_STATUS is '${DPLAUNCH_EXIT_STATUS}'; it must be zero or tool")
+  "The launcher's exit status: zero always; tool: the tool's exit code; installer: 0, 3010 or \
+1603 from the tool's code; else, for both, the code of the failure that kept it from running")
+set_property(CACHE DPLAUNCH_EXIT_STATUS PROPERTY STRINGS zero tool installer)
+if(NOT DPLAUNCH_EXIT_STATUS MATCHES "^(zero|tool|installer)$")
+  message(FATAL_ERROR "DPLAUNCH_EXIT_STATUS is '${DPLAUNCH_EXIT_STATUS}'; it must be zero, tool "
+    "or installer")
 endif()
+option(DPLAUNCH_FORWARD_ARGUMENTS
+  "Pass the launcher's arguments on to the tool, after its bare name, as given" OFF)
+
+# The package author's names, for the version resource and the signature:
+# what the elevation prompt and the file's properties show.
+set(DPLAUNCH_PRODUCT_NAME "" CACHE STRING
+  "ProductName and FileDescription, and the signature's program name (default: dplaunch)")
+set(DPLAUNCH_COMPANY_NAME "" CACHE STRING "CompanyName, and the LegalCopyright holder")
+set(DPLAUNCH_LEGAL_COPYRIGHT "" CACHE STRING
+  "LegalCopyright (default: Copyright (c) DPLAUNCH_COMPANY_NAME, if given)")
+set(DPLAUNCH_PRODUCT_URL "" CACHE STRING "The signature's URL")
+set(dplaunch_branding_dir ${CMAKE_BINARY_DIR}/branding)
+# VALUE "FIELD", TEXT for the version resource's strings: TEXT as given,
+# whatever it holds, or the configure fails naming VARIABLE.
+function(dplaunch_rc_value out field variable text)
+  file(WRITE ${dplaunch_branding_dir}/${variable}.txt "${text}")
+  execute_process(
+    COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/rc_literal.py ${variable}
+            ${dplaunch_branding_dir}/${variable}.txt
+    OUTPUT_VARIABLE literal ERROR_VARIABLE reason RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${reason}")
+  endif()
+  set(${out} "${${out}}      VALUE \"${field}\", ${literal}\n" PARENT_SCOPE)
+endfunction()
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(dplaunch_rc_branding "")
+set(dplaunch_copyright "${DPLAUNCH_LEGAL_COPYRIGHT}")
+if(NOT DPLAUNCH_COMPANY_NAME STREQUAL "")
+  dplaunch_rc_value(dplaunch_rc_branding CompanyName DPLAUNCH_COMPANY_NAME
+    "${DPLAUNCH_COMPANY_NAME}")
+  if(dplaunch_copyright STREQUAL "")
+    set(dplaunch_copyright "Copyright (c) ${DPLAUNCH_COMPANY_NAME}")
+  endif()
+elseif(dplaunch_copyright STREQUAL "")
+  set(dplaunch_copyright "Copyright (c) 2026 the dplaunch developers. MIT License.")
+endif()
+dplaunch_rc_value(dplaunch_rc_branding LegalCopyright DPLAUNCH_LEGAL_COPYRIGHT
+  "${dplaunch_copyright}")
+if(DPLAUNCH_PRODUCT_NAME STREQUAL "")
+  set(dplaunch_signed_name dplaunch)
+  string(APPEND dplaunch_rc_branding
+    "      VALUE \"FileDescription\", \"dplaunch: starts the dpinst build that suits the running \
+Windows\"\n      VALUE \"ProductName\", \"dplaunch\"\n")
+else()
+  set(dplaunch_signed_name "${DPLAUNCH_PRODUCT_NAME}")
+  dplaunch_rc_value(dplaunch_rc_branding FileDescription DPLAUNCH_PRODUCT_NAME
+    "${DPLAUNCH_PRODUCT_NAME}")
+  dplaunch_rc_value(dplaunch_rc_branding ProductName DPLAUNCH_PRODUCT_NAME
+    "${DPLAUNCH_PRODUCT_NAME}")
+endif()
+# The signature's texts reach the signing tool in files, never through a
+# shell or CMake's lists; rewritten only when they change.
+if(NOT DPLAUNCH_PRODUCT_URL MATCHES "^([!-~]+)?$")
+  message(FATAL_ERROR "DPLAUNCH_PRODUCT_URL is '${DPLAUNCH_PRODUCT_URL}'; a URL is printable "
+    "ASCII without blanks")
+endif()
+file(CONFIGURE OUTPUT ${dplaunch_branding_dir}/signed-name.txt CONTENT "${dplaunch_signed_name}")
+file(CONFIGURE OUTPUT ${dplaunch_branding_dir}/signed-url.txt CONTENT "${DPLAUNCH_PRODUCT_URL}")
 
 set(DPLAUNCH_VERSION_QUAD ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.0)
 set(DPLAUNCH_MANIFEST ${CMAKE_BINARY_DIR}/dplaunch.manifest)
 configure_file(${PROJECT_SOURCE_DIR}/resources/dplaunch.manifest.in ${DPLAUNCH_MANIFEST} @ONLY)
-configure_file(${PROJECT_SOURCE_DIR}/resources/dplaunch.rc.in ${CMAKE_BINARY_DIR}/dplaunch.rc @ONLY)
-set_property(SOURCE ${CMAKE_BINARY_DIR}/dplaunch.rc APPEND PROPERTY OBJECT_DEPENDS ${DPLAUNCH_MANIFEST})
+
+# What sets a build apart from the default, in words for the version
+# resource and in a word each for a file name; both empty for the default.
+function(dplaunch_describe_build description_out suffix_out exit_status forward)
+  set(words)
+  set(suffix "")
+  if(exit_status STREQUAL "tool")
+    list(APPEND words "exit status: tool")
+  elseif(exit_status STREQUAL "installer")
+    # Worded without the setup words that Windows looks for.
+    list(APPEND words "exit status: 0, 3010 or 1603")
+  endif()
+  if(NOT exit_status STREQUAL "zero")
+    string(APPEND suffix "-${exit_status}")
+  endif()
+  if(forward)
+    list(APPEND words "arguments passed on")
+    string(APPEND suffix "-forward")
+  endif()
+  if(NOT DPLAUNCH_EXECUTION_LEVEL STREQUAL "asInvoker")
+    list(APPEND words "execution level: ${DPLAUNCH_EXECUTION_LEVEL}")
+    string(APPEND suffix "-${DPLAUNCH_EXECUTION_LEVEL}")
+  endif()
+  list(JOIN words "; " description)
+  set(${description_out} "${description}" PARENT_SCOPE)
+  set(${suffix_out} "${suffix}" PARENT_SCOPE)
+endfunction()
 
 # Compiled and linked the way the launcher is, so that an empty program built
 # with it is the baseline for the launcher's size. ENTRY is the function the
@@ -41,9 +126,14 @@ function(dplaunch_build_like_release target entry)
     $<$<COMPILE_LANGUAGE:CXX>:${DPLAUNCH_WARNINGS} -Os -fno-exceptions -fno-rtti
       -fno-asynchronous-unwind-tables -ffunction-sections -fdata-sections
       # The plain Pentium, as Windows 2000 and XP run on: no CMOV, no SSE.
-      -march=i586>)
+      -march=i586
+      # Optimised as one program: what one file calls of another is shaped
+      # to its callers, which keeps each launcher in fewer file blocks.
+      -flto -flto-partition=none>)
   target_compile_definitions(${target} PRIVATE UNICODE _UNICODE)
   target_link_options(${target} PRIVATE
+    # The whole program is compiled here, with the compile's own choices.
+    -Os -march=i586 -flto -flto-partition=none
     -nostdlib -nostartfiles -s
     # i386 symbols carry a leading underscore.
     -Wl,-e,_${entry}
@@ -63,21 +153,22 @@ function(dplaunch_build_like_release target entry)
   target_link_libraries(${target} PRIVATE kernel32)
 endfunction()
 
-# The launcher as linked, in a folder of its own: what ships is made from it
-# below, signed or as it is.
-add_executable(dplaunch_unsigned ${DPLAUNCH_SOURCES} ${DPLAUNCH_ENTRY_SOURCE}
-  ${CMAKE_BINARY_DIR}/dplaunch.rc)
-dplaunch_build_like_release(dplaunch_unsigned StartLauncherProcess)
-set_target_properties(dplaunch_unsigned PROPERTIES
-  OUTPUT_NAME dplaunch RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/unsigned)
-if(DPLAUNCH_EXIT_STATUS STREQUAL "tool")
-  target_compile_definitions(dplaunch_unsigned PRIVATE DPLAUNCH_EXIT_WITH_TOOL_STATUS)
-endif()
-
-# The file to ship, and the release made from it.
+# The files to ship and the release made from them. The ZIP's name carries
+# the build folder's settings where they are not the default, so a build
+# made otherwise cannot pass for it.
+dplaunch_describe_build(dplaunch_folder_description dplaunch_folder_suffix
+  "${DPLAUNCH_EXIT_STATUS}" "${DPLAUNCH_FORWARD_ARGUMENTS}")
 set(DPLAUNCH_EXE ${CMAKE_BINARY_DIR}/dplaunch.exe)
-set(DPLAUNCH_RELEASE_ZIP ${CMAKE_BINARY_DIR}/dplaunch-${PROJECT_VERSION}-win32.zip)
+set(DPLAUNCH_DEPLOY_EXE ${CMAKE_BINARY_DIR}/dplaunch-deploy.exe)
+set(DPLAUNCH_RELEASE_ZIP
+  ${CMAKE_BINARY_DIR}/dplaunch-${PROJECT_VERSION}-win32${dplaunch_folder_suffix}.zip)
 set(DPLAUNCH_RELEASE_SUMS ${CMAKE_BINARY_DIR}/SHA256SUMS)
+# A ZIP of other settings made here before is no release of these.
+file(GLOB dplaunch_stale_zips ${CMAKE_BINARY_DIR}/dplaunch-*-win32*.zip)
+list(REMOVE_ITEM dplaunch_stale_zips ${DPLAUNCH_RELEASE_ZIP})
+if(dplaunch_stale_zips)
+  file(REMOVE ${dplaunch_stale_zips} ${DPLAUNCH_RELEASE_SUMS})
+endif()
 
 # Authenticode signing with a PEM certificate and key or with a PKCS#12
 # file. The password is read from the environment variable
@@ -89,10 +180,16 @@ set(DPLAUNCH_SIGN_KEY "" CACHE FILEPATH "PEM private key of DPLAUNCH_SIGN_CERT")
 set(DPLAUNCH_SIGN_PKCS12 "" CACHE FILEPATH
   "PKCS#12 file to sign dplaunch.exe with; its password in DPLAUNCH_SIGN_PASSWORD at build time")
 set(DPLAUNCH_SIGN_TIMESTAMP_URL "" CACHE STRING "RFC 3161 time-stamping service for the signature")
+# A configure that fails here leaves nothing that could be shipped: an
+# earlier build's launchers and release were made with other credentials.
+macro(dplaunch_refuse_signing)
+  file(REMOVE ${DPLAUNCH_EXE} ${DPLAUNCH_DEPLOY_EXE} ${DPLAUNCH_RELEASE_ZIP} ${DPLAUNCH_RELEASE_SUMS})
+  message(FATAL_ERROR ${ARGN})
+endmacro()
 set(dplaunch_sign_files)
 set(dplaunch_sign_credentials)
 if(DPLAUNCH_SIGN_PKCS12 AND (DPLAUNCH_SIGN_CERT OR DPLAUNCH_SIGN_KEY))
-  message(FATAL_ERROR "Sign with DPLAUNCH_SIGN_PKCS12 or with DPLAUNCH_SIGN_CERT and "
+  dplaunch_refuse_signing("Sign with DPLAUNCH_SIGN_PKCS12 or with DPLAUNCH_SIGN_CERT and "
     "DPLAUNCH_SIGN_KEY, not both")
 elseif(DPLAUNCH_SIGN_PKCS12)
   set(dplaunch_sign_files DPLAUNCH_SIGN_PKCS12)
@@ -101,15 +198,15 @@ elseif(DPLAUNCH_SIGN_CERT AND DPLAUNCH_SIGN_KEY)
   set(dplaunch_sign_files DPLAUNCH_SIGN_CERT DPLAUNCH_SIGN_KEY)
   set(dplaunch_sign_credentials -certs ${DPLAUNCH_SIGN_CERT} -key ${DPLAUNCH_SIGN_KEY})
 elseif(DPLAUNCH_SIGN_CERT OR DPLAUNCH_SIGN_KEY)
-  message(FATAL_ERROR "DPLAUNCH_SIGN_CERT and DPLAUNCH_SIGN_KEY go together: give both")
+  dplaunch_refuse_signing("DPLAUNCH_SIGN_CERT and DPLAUNCH_SIGN_KEY go together: give both")
 elseif(DPLAUNCH_SIGN_TIMESTAMP_URL)
-  message(FATAL_ERROR "DPLAUNCH_SIGN_TIMESTAMP_URL needs DPLAUNCH_SIGN_CERT and "
+  dplaunch_refuse_signing("DPLAUNCH_SIGN_TIMESTAMP_URL needs DPLAUNCH_SIGN_CERT and "
     "DPLAUNCH_SIGN_KEY, or DPLAUNCH_SIGN_PKCS12")
 endif()
 set(dplaunch_sign_paths)
 foreach(variable IN LISTS dplaunch_sign_files)
   if(NOT EXISTS "${${variable}}" OR IS_DIRECTORY "${${variable}}")
-    message(FATAL_ERROR "${variable}: no such file: ${${variable}}")
+    dplaunch_refuse_signing("${variable}: no such file: ${${variable}}")
   endif()
   list(APPEND dplaunch_sign_paths ${${variable}})
 endforeach()
@@ -120,27 +217,69 @@ endif()
 # files themselves, what makes the launcher be signed again.
 file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/signing-inputs.txt
   CONTENT "${dplaunch_sign_credentials}\n${DPLAUNCH_SIGN_TIMESTAMP_URL}\n" @ONLY)
-set(dplaunch_ship_comment "Copying the unsigned dplaunch.exe")
-if(dplaunch_sign_credentials)
-  set(dplaunch_ship_comment "Signing dplaunch.exe")
-endif()
-add_custom_command(
-  OUTPUT ${DPLAUNCH_EXE}
-  COMMAND ${PROJECT_SOURCE_DIR}/cmake/sign_launcher.sh $<TARGET_FILE:dplaunch_unsigned>
-          ${DPLAUNCH_EXE} ${DPLAUNCH_RELEASE_ZIP} ${DPLAUNCH_RELEASE_SUMS}
-          "${DPLAUNCH_SIGN_TIMESTAMP_URL}" ${dplaunch_sign_credentials}
-  DEPENDS dplaunch_unsigned $<TARGET_FILE:dplaunch_unsigned> ${dplaunch_sign_paths}
-          ${CMAKE_BINARY_DIR}/signing-inputs.txt ${PROJECT_SOURCE_DIR}/cmake/sign_launcher.sh
-  COMMENT "${dplaunch_ship_comment}"
-  VERBATIM)
-add_custom_target(dplaunch ALL DEPENDS ${DPLAUNCH_EXE})
 
-# The release: the launcher with the README and LICENSE in a ZIP, and the
-# SHA256SUMS that checks both the ZIP and the launcher, beside it.
-find_package(Python3 REQUIRED COMPONENTS Interpreter)
+# dplaunch_add_launcher(NAME OTHER EXIT_STATUS FORWARD): NAME.exe in the
+# build folder, linked as NAME.exe in unsigned/ with its own version
+# resource, then signed, or copied when no signing is configured; a failed
+# signing removes OTHER.exe, the other launcher, too. Target NAME, with "_"
+# for "-", builds it.
+function(dplaunch_add_launcher name other exit_status forward)
+  set(launcher_name ${name})
+  dplaunch_describe_build(description suffix "${exit_status}" "${forward}")
+  set(launcher_rc_values "${dplaunch_rc_branding}")
+  if(NOT description STREQUAL "")
+    string(APPEND launcher_rc_values "      VALUE \"Comments\", \"${description}\"\n")
+  endif()
+  set(rc ${CMAKE_BINARY_DIR}/${name}.rc)
+  configure_file(${PROJECT_SOURCE_DIR}/resources/dplaunch.rc.in ${rc} @ONLY)
+  set_property(SOURCE ${rc} APPEND PROPERTY OBJECT_DEPENDS ${DPLAUNCH_MANIFEST})
+
+  string(REPLACE "-" "_" target ${name})
+  add_executable(${target}_unsigned ${DPLAUNCH_SOURCES} ${DPLAUNCH_ENTRY_SOURCE} ${rc})
+  dplaunch_build_like_release(${target}_unsigned StartLauncherProcess)
+  set_target_properties(${target}_unsigned PROPERTIES
+    OUTPUT_NAME ${name} RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/unsigned)
+  if(exit_status STREQUAL "tool")
+    target_compile_definitions(${target}_unsigned PRIVATE DPLAUNCH_EXIT_STATUS_RULE=kExitStatusTool)
+  elseif(exit_status STREQUAL "installer")
+    target_compile_definitions(${target}_unsigned PRIVATE
+      DPLAUNCH_EXIT_STATUS_RULE=kExitStatusInstaller)
+  endif()
+  if(forward)
+    target_compile_definitions(${target}_unsigned PRIVATE DPLAUNCH_FORWARD_ARGUMENTS)
+  endif()
+
+  set(comment "Copying the unsigned ${name}.exe")
+  if(dplaunch_sign_credentials)
+    set(comment "Signing ${name}.exe")
+  endif()
+  set(out ${CMAKE_BINARY_DIR}/${name}.exe)
+  add_custom_command(
+    OUTPUT ${out}
+    COMMAND ${PROJECT_SOURCE_DIR}/cmake/sign_launcher.sh $<TARGET_FILE:${target}_unsigned> ${out}
+            ${DPLAUNCH_RELEASE_ZIP} ${DPLAUNCH_RELEASE_SUMS} ${CMAKE_BINARY_DIR}/${other}.exe
+            ${dplaunch_branding_dir}
+            "${DPLAUNCH_SIGN_TIMESTAMP_URL}" ${dplaunch_sign_credentials}
+    DEPENDS ${target}_unsigned $<TARGET_FILE:${target}_unsigned> ${dplaunch_sign_paths}
+            ${CMAKE_BINARY_DIR}/signing-inputs.txt ${dplaunch_branding_dir}/signed-name.txt
+            ${dplaunch_branding_dir}/signed-url.txt ${PROJECT_SOURCE_DIR}/cmake/sign_launcher.sh
+    COMMENT "${comment}"
+    VERBATIM)
+  add_custom_target(${target} ALL DEPENDS ${out})
+endfunction()
+
+# The launcher as the folder is configured, and the one for unattended
+# installs, which passes the tool's switches on and speaks the installer
+# convention whatever the folder says.
+dplaunch_add_launcher(dplaunch dplaunch-deploy "${DPLAUNCH_EXIT_STATUS}"
+  "${DPLAUNCH_FORWARD_ARGUMENTS}")
+dplaunch_add_launcher(dplaunch-deploy dplaunch installer ON)
+
+# The release: both launchers with the README and LICENSE in a ZIP, and the
+# SHA256SUMS that checks the ZIP and each launcher, beside it.
 add_custom_target(release
   COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/pack_release.py ${PROJECT_SOURCE_DIR}
-          ${DPLAUNCH_RELEASE_ZIP} ${DPLAUNCH_RELEASE_SUMS} ${DPLAUNCH_EXE}
+          ${DPLAUNCH_RELEASE_ZIP} ${DPLAUNCH_RELEASE_SUMS} ${DPLAUNCH_EXE} ${DPLAUNCH_DEPLOY_EXE}
           ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
-  DEPENDS dplaunch
+  DEPENDS dplaunch dplaunch_deploy
   VERBATIM)

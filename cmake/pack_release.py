@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 """pack_release.py SOURCE ZIP SUMS FILE...: writes the release ZIP with FILE...
 at its root, in the order given, and SUMS, the sha256sum listing of the ZIP
-and the first FILE, both beside the ZIP.
+and of each launcher (the FILEs whose names end in .exe), both beside the
+ZIP.
 
 The ZIP has the same bytes whoever builds it, wherever and whenever: every
 entry carries the source's own time (SOURCE_DATE_EPOCH when set, else the
 last commit's time of SOURCE), fixed permissions and no owner or extra
-fields. A release that fails removes the ZIP, SUMS and the first FILE."""
+fields. A release that fails removes the ZIP, SUMS and the launchers."""
 import hashlib
 import os
 import subprocess
@@ -61,6 +62,10 @@ def Sha256(path):
         return hashlib.sha256(stream.read()).hexdigest()
 
 
+def Launchers(files):
+    return [path for path in files if path.endswith(".exe")]
+
+
 def Pack(source, zip_path, sums_path, files):
     stamp = SourceTime(source)
     if stamp < ZIP_EPOCH:
@@ -73,7 +78,7 @@ def Pack(source, zip_path, sums_path, files):
                                  compresslevel=9)
     os.replace(zip_path + ".partial", zip_path)
     with open(sums_path + ".partial", "w", encoding="ascii", newline="\n") as sums:
-        for path in (zip_path, files[0]):
+        for path in [zip_path] + Launchers(files):
             sums.write(f"{Sha256(path)}  {os.path.basename(path)}\n")
     os.replace(sums_path + ".partial", sums_path)
 
@@ -85,7 +90,8 @@ def main():
     except (OSError, ValueError, ReleaseError) as error:
         # A failed release leaves nothing that could be shipped by mistake:
         # not its own pieces, not an earlier release, not the launcher.
-        for path in (zip_path, zip_path + ".partial", sums_path, sums_path + ".partial", files[0]):
+        for path in [zip_path, zip_path + ".partial", sums_path, sums_path + ".partial"] + \
+                Launchers(files):
             if os.path.exists(path):
                 os.remove(path)
         sys.exit(f"dplaunch: release failed: {error}; nothing left to ship")

@@ -1,26 +1,32 @@
 #!/usr/bin/env bash
-# sign_launcher.sh UNSIGNED OUT ZIP SUMS TIMESTAMP_URL [CREDENTIAL...]: makes
-# OUT, the launcher to ship, from the linked UNSIGNED: signed with SHA-256
-# Authenticode when CREDENTIAL... are given (osslsigncode's own arguments
-# for the certificate and key: -certs C -key K, or -pkcs12 P), else a copy.
+# sign_launcher.sh UNSIGNED OUT ZIP SUMS OTHER BRANDING TIMESTAMP_URL
+#                  [CREDENTIAL...]:
+# makes OUT, a launcher to ship, from the linked UNSIGNED: signed with
+# SHA-256 Authenticode when CREDENTIAL... are given (osslsigncode's own
+# arguments for the certificate and key: -certs C -key K, or -pkcs12 P),
+# else a copy. The signature's program name and URL are read from
+# BRANDING/signed-name.txt and BRANDING/signed-url.txt, as given.
 # The password, if any, comes from DPLAUNCH_SIGN_PASSWORD and reaches the
 # tool on its standard input, never on a command line; no terminal is ever
 # asked for it. First of all OUT and the release made from an earlier one
-# (ZIP, SUMS) are removed, so a failure leaves nothing that could be
-# shipped: no launcher, no stale release.
+# (ZIP, SUMS) are removed; a failure removes OTHER, the folder's other
+# launcher, too, so it leaves nothing that could be shipped: no launcher,
+# no stale release.
 set -euo pipefail
 
 unsigned=$1
 out=$2
 zip=$3
 sums=$4
-timestamp_url=$5
-shift 5
+other=$5
+branding=$6
+timestamp_url=$7
+shift 7
 partial="$out.signing"
 rm -f "$out" "$partial" "$zip" "$sums"
 
 Fail() {
-  rm -f "$partial" "$out"
+  rm -f "$partial" "$out" "$other"
   echo "dplaunch: $*; no launcher left" >&2
   exit 1
 }
@@ -45,7 +51,11 @@ if [ -z "${DPLAUNCH_SIGN_PASSWORD+set}" ]; then
   esac
 fi
 
-arguments=(sign -h sha256 -n dplaunch "$@")
+arguments=(sign -h sha256 -n "$(cat "$branding/signed-name.txt")" "$@")
+url=$(cat "$branding/signed-url.txt")
+if [ -n "$url" ]; then
+  arguments+=(-i "$url")
+fi
 if [ -n "$timestamp_url" ]; then
   arguments+=(-ts "$timestamp_url")
 fi

@@ -5,7 +5,7 @@
 #include "wide_string_copy.h"
 #include "word_size_probe.h"
 
-DWORD RunLaunchSequence(ConsoleOutput* output) {
+LaunchOutcome RunLaunchSequence(ConsoleOutput* output, const wchar_t* arguments) {
   WriteFormatted(output, L"Running dpinst depending on the underlying platform\n");
 
   const wchar_t* toolName = L"dpinst86.exe";
@@ -17,8 +17,11 @@ DWORD RunLaunchSequence(ConsoleOutput* output) {
   }
 
   // CreateProcessW may write into its command line, so it gets a heap copy
-  // rather than the constant.
-  const DWORD capacity = MeasureWideString(toolName) + 1;
+  // rather than the constant. It is never shortened: one too long for the
+  // platform fails to start with the platform's own error.
+  const DWORD argumentsLength = MeasureWideString(arguments);
+  const DWORD capacity =
+      MeasureWideString(toolName) + 1 + (argumentsLength != 0 ? argumentsLength + 1 : 0);
   HANDLE heap = GetProcessHeap();
   wchar_t* commandLine = nullptr;
   if (heap != nullptr) {
@@ -26,10 +29,17 @@ DWORD RunLaunchSequence(ConsoleOutput* output) {
   }
   if (commandLine == nullptr) {
     WriteFormatted(output, L"Out of memory.\n");
-    return ERROR_NOT_ENOUGH_MEMORY;
+    return {kLaunchFailed, ERROR_NOT_ENOUGH_MEMORY};
   }
-  // Sized for the whole name, so the copy cannot fall short.
-  CopyWideStringBounded(commandLine, capacity, nullptr, toolName, kCopyMaximumLength);
+  // Sized for the whole name and arguments, so neither copy can fall short.
+  DWORD used = 0;
+  CopyWideStringBounded(commandLine, capacity, &used, toolName, kCopyMaximumLength);
+  if (argumentsLength != 0) {
+    commandLine[used] = L' ';
+    ++used;
+    CopyWideStringBounded(commandLine + used, capacity - used, nullptr, arguments,
+                          kCopyMaximumLength);
+  }
 
   PROCESS_INFORMATION processInformation = {};
   STARTUPINFOW startupInfo = {};
@@ -40,39 +50,40 @@ DWORD RunLaunchSequence(ConsoleOutput* output) {
   if (directoryLength == 0) {
     const DWORD code = ReportSystemError(output, L"GetCurrentDirectory()");
     HeapFree(heap, 0, commandLine);
-    return code;
+    return {kLaunchFailed, code};
   }
   if (directoryLength > MAX_PATH) {
     WriteFormatted(output, L"Buffer too small; need %d characters\n",
                    static_cast<int>(directoryLength));
     HeapFree(heap, 0, commandLine);
-    return ERROR_INSUFFICIENT_BUFFER;
+    return {kLaunchFailed, ERROR_INSUFFICIENT_BUFFER};
   }
 
   // Named by its full path, the tool comes from the package and never from
-  // PATH; the bare name stays its whole command line, and no handles and no
-  // arguments of the launcher's reach it.
+  // PATH; its command line starts with its bare name, and no handle of the
+  // launcher's reaches it.
   wchar_t* toolPath = FindPackageTool(heap, directory, toolName);
   if (toolPath == nullptr) {
     WriteFormatted(output, L"Out of memory.\n");
     HeapFree(heap, 0, commandLine);
-    return ERROR_NOT_ENOUGH_MEMORY;
+    return {kLaunchFailed, ERROR_NOT_ENOUGH_MEMORY};
   }
   // What a caller may be given as exit status: the tool's exit code once it
   // is known, else the code of the failure that ended the run.
-  DWORD result = 0;
+  LaunchOutcome outcome = {kLaunchFailed, 0};
   if (CreateProcessW(toolPath, commandLine, nullptr, nullptr, FALSE, 0, nullptr, directory,
                      &startupInfo, &processInformation)) {
     WriteFormatted(output, L"CreateProcess succeeded\n");
   } else {
-    result = ReportSystemError(output, L"CreateProcess()");
+    outcome.code = ReportSystemError(output, L"CreateProcess()");
   }
 
   if (processInformation.hProcess != nullptr) {
     // Whoever reads a file or pipe learns which build runs before it ends,
     // and keeps those lines if the launcher is stopped while it waits.
     FlushConsoleOutput(output);
-    if (WaitForSingleObject(processInformation.hProcess, INFINITE) == WAIT_OBJECT_0) {
+    const bool ended = WaitForSingleObject(processInformation.hProcess, INFINITE) == WAIT_OBJECT_0;
+    if (ended) {
       WriteFormatted(output, L"Process finished.\n");
     } else {
       ReportSystemError(output, L"WaitForSingleObject");
@@ -82,9 +93,9 @@ DWORD RunLaunchSequence(ConsoleOutput* output) {
     DWORD exitCode = 0;
     if (GetExitCodeProcess(processInformation.hProcess, &exitCode)) {
       WriteFormatted(output, L"Process exit code = 0x%X\n", exitCode);
-      result = exitCode;
+      outcome = {ended ? kToolEnded : kToolEndUnknown, exitCode};
     } else {
-      result = ReportSystemError(output, L"GetExitCodeProcess()");
+      outcome.code = ReportSystemError(output, L"GetExitCodeProcess()");
     }
     GetExitCodeThread(processInformation.hThread, &exitCode);
     WriteFormatted(output, L"Thread exit code = 0x%X\n", exitCode);
@@ -97,5 +108,5 @@ DWORD RunLaunchSequence(ConsoleOutput* output) {
 
   HeapFree(heap, 0, toolPath);
   HeapFree(heap, 0, commandLine);
-  return result;
+  return outcome;
 }

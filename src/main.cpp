@@ -1,22 +1,28 @@
+#include "exit_status.h"
 #include "launch_sequence.h"
+#include "launcher_arguments.h"
 #include "platform/console_output.h"
 
+// The rule the build was configured with; the default keeps the status 0.
+#if !defined(DPLAUNCH_EXIT_STATUS_RULE)
+#define DPLAUNCH_EXIT_STATUS_RULE kExitStatusZero
+#endif
+
 // The process starts here, with no C runtime before it: nothing but the
-// launcher's own code runs in its name, elevated or not. The command line is
-// never read, so the tool is started the same way however the launcher was
-// called.
+// launcher's own code runs in its name, elevated or not.
 extern "C" [[noreturn]] void StartLauncherProcess() {
   ConsoleOutput output;
   OpenConsoleOutput(&output);
-  const DWORD result = RunLaunchSequence(&output);
+#if defined(DPLAUNCH_FORWARD_ARGUMENTS)
+  // For unattended installs: the tool's silent switches reach it as given.
+  const wchar_t* arguments = FindLauncherArguments(GetCommandLineW());
+#else
+  // The command line is never read, so the tool is started the same way
+  // however the launcher was called.
+  const wchar_t* arguments = L"";
+#endif
+  const LaunchOutcome outcome = RunLaunchSequence(&output, arguments);
   // Nothing flushes at exit but this: the process ends right after it.
   FlushConsoleOutput(&output);
-#if defined(DPLAUNCH_EXIT_WITH_TOOL_STATUS)
-  // For a calling script: the tool's code, or the code of what kept it from
-  // running; the lines tell the two apart.
-  ExitProcess(result);
-#else
-  static_cast<void>(result);
-  ExitProcess(0);
-#endif
+  ExitProcess(SelectExitStatus(DPLAUNCH_EXIT_STATUS_RULE, outcome));
 }

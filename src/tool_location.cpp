@@ -52,9 +52,30 @@ static bool ReadLauncherPath(HANDLE heap, wchar_t** path) {
   }
 }
 
-static bool IsFile(const wchar_t* path) {
-  const DWORD attributes = GetFileAttributesW(path);
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+// Whether path names a file, in *isFile. A Windows without long-path support
+// finds no path of MAX_PATH characters or more in its plain form, so such a
+// path is asked about in its \\?\ form, which every NT takes here; the
+// process creation then judges the plain path itself. False means no
+// storage for that form.
+static bool AskIsFile(HANDLE heap, const wchar_t* path, bool* isFile) {
+  const bool network = path[0] == L'\\' && path[1] == L'\\';
+  const bool prefixed = network && (path[2] == L'?' || path[2] == L'.') && path[3] == L'\\';
+  wchar_t* longForm = nullptr;
+  if (MeasureWideString(path) >= MAX_PATH && !prefixed) {
+    // \\server\share becomes \\?\UNC\server\share.
+    const wchar_t* prefix = network ? L"\\\\?\\UNC\\" : L"\\\\?\\";
+    longForm =
+        JoinFolderAndName(heap, prefix, MeasureWideString(prefix), network ? path + 2 : path);
+    if (longForm == nullptr) {
+      return false;
+    }
+  }
+  const DWORD attributes = GetFileAttributesW(longForm != nullptr ? longForm : path);
+  *isFile = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  if (longForm != nullptr) {
+    HeapFree(heap, 0, longForm);
+  }
+  return true;
 }
 
 // The folder of path, with its trailing backslash, as a count of its first
@@ -86,7 +107,12 @@ wchar_t* FindPackageTool(HANDLE heap, const wchar_t* currentDirectory, const wch
       if (candidate == nullptr) {
         return nullptr;
       }
-      if (IsFile(candidate)) {
+      bool isFile = false;
+      if (!AskIsFile(heap, candidate, &isFile)) {
+        HeapFree(heap, 0, candidate);
+        return nullptr;
+      }
+      if (isFile) {
         return candidate;
       }
       HeapFree(heap, 0, candidate);

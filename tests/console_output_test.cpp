@@ -181,6 +181,26 @@ TEST_F(ConsoleOutputTest, FailedWriteDropsTheBytesQuietly) {
   EXPECT_EQ(Fake().written, "kept\r\n");
 }
 
+TEST_F(ConsoleOutputTest, WriteThatTakesNothingEndsTheFlush) {
+  // Success with nothing written would otherwise be retried for ever.
+  for (const bool console : {true, false}) {
+    ResetFake();
+    if (console) {
+      OpenConsole();
+    } else {
+      Open(FILE_TYPE_PIPE);
+    }
+    Fake().writeTakesNothing = true;
+    WriteFormatted(&output, L"lost\n");
+    FlushConsoleOutput(&output);
+    EXPECT_EQ(Fake().writesTakingNothing, 1) << console;
+    Fake().writeTakesNothing = false;
+    WriteFormatted(&output, L"kept\n");
+    FlushConsoleOutput(&output);
+    EXPECT_EQ(console ? ToBytes(Fake().consoleWritten) : Fake().written, "kept\r\n") << console;
+  }
+}
+
 TEST_F(ConsoleOutputTest, NoStandardOutputWritesNothing) {
   for (HANDLE handle : {INVALID_HANDLE_VALUE, static_cast<HANDLE>(nullptr)}) {
     ResetFake();

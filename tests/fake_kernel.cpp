@@ -45,6 +45,20 @@ DWORD AttributesOf(const std::u16string& path) {
   return file == Instance().files.end() ? INVALID_FILE_ATTRIBUTES : file->second;
 }
 
+// A write that succeeds with nothing taken, as a non-blocking pipe's can.
+// After 100 in a row it fails instead, so a writer that keeps trying ends
+// and shows in the count rather than hanging the test.
+bool TakeNothing(DWORD* count) {
+  FakeKernel& fake = Instance();
+  *count = 0;
+  ++fake.writesTakingNothing;
+  if (fake.writesTakingNothing > 100) {
+    fake.lastError = 232;
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 FakeKernel& Fake() { return Instance(); }
@@ -188,8 +202,10 @@ HANDLE GetProcessHeap() {
 LPVOID HeapAlloc(HANDLE hHeap, DWORD dwFlags, SIZE_T dwBytes) {
   FakeKernel& fake = Instance();
   Record("HeapAlloc");
+  ++fake.allocationsAsked;
   if (fake.allocations.size() >= fake.allocationsAllowed || hHeap != fake.heap ||
-      (fake.largestAllocation != 0 && dwBytes > fake.largestAllocation)) {
+      (fake.largestAllocation != 0 && dwBytes > fake.largestAllocation) ||
+      fake.allocationsAsked == fake.refusedAllocation) {
     return nullptr;
   }
   // Real heap memory, so the sanitizers see any write past what was asked.
@@ -238,7 +254,18 @@ DWORD GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize) {
 DWORD GetFileAttributesW(LPCWSTR lpFileName) {
   FakeKernel& fake = Instance();
   Record("GetFileAttributesW");
-  const DWORD attributes = AttributesOf(ToU16(lpFileName));
+  std::u16string path = ToU16(lpFileName);
+  fake.attributesAsked.push_back(path);
+  if (path.size() >= MAX_PATH && path.compare(0, 4, u"\\\\?\\") != 0) {
+    fake.lastError = 3;
+    return INVALID_FILE_ATTRIBUTES;
+  }
+  if (path.compare(0, 8, u"\\\\?\\UNC\\") == 0) {
+    path = u"\\\\" + path.substr(8);
+  } else if (path.compare(0, 4, u"\\\\?\\") == 0) {
+    path = path.substr(4);
+  }
+  const DWORD attributes = AttributesOf(path);
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     fake.lastError = 2;
   }
@@ -295,6 +322,12 @@ BOOL CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpCommandLine,
   writable[0] = writable[0];
   if (!fake.createProcessSucceeds) {
     fake.lastError = fake.createProcessError;
+    return FALSE;
+  }
+  // Windows takes a command line of up to 32,767 characters with its
+  // terminator, and refuses a longer one.
+  if (seen.commandLineText.size() + 1 > 32767) {
+    fake.lastError = 206;
     return FALSE;
   }
   // Windows takes an application name of up to MAX_PATH - 1 characters;
@@ -389,6 +422,9 @@ BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,
   if (fake.writeLimit != 0 && count > fake.writeLimit) {
     count = fake.writeLimit;
   }
+  if (fake.writeTakesNothing && !TakeNothing(&count)) {
+    return FALSE;
+  }
   fake.written.append(static_cast<const char*>(lpBuffer), count);
   fake.writeSizes.push_back(count);
   *lpNumberOfBytesWritten = count;
@@ -419,6 +455,9 @@ BOOL WriteConsoleW(HANDLE hConsoleOutput, const void* lpBuffer, DWORD nNumberOfC
   DWORD count = nNumberOfCharsToWrite;
   if (fake.writeLimit != 0 && count > fake.writeLimit) {
     count = fake.writeLimit;
+  }
+  if (fake.writeTakesNothing && !TakeNothing(&count)) {
+    return FALSE;
   }
   const WCHAR* units = static_cast<const WCHAR*>(lpBuffer);
   for (DWORD i = 0; i < count; ++i) {

@@ -71,6 +71,8 @@ struct FakeKernel {
   bool heapAvailable;
   std::size_t allocationsAllowed;  // later allocations fail
   SIZE_T largestAllocation;        // non-zero: any larger allocation fails
+  std::size_t refusedAllocation;   // non-zero: this one, counted from 1, fails alone
+  std::size_t allocationsAsked;
   std::vector<FakeAllocation> allocations;
   int badFrees;  // unknown storage, another heap, flags, or freed again
 
@@ -79,8 +81,11 @@ struct FakeKernel {
   std::u16string launcherPath;
   DWORD launcherPathError;  // non-zero: the query fails with it
   std::vector<DWORD> launcherPathSizesGiven;
-  // Paths that exist, with their attributes; any other has none.
+  // Paths that exist, with their attributes; any other has none. A plain
+  // path of MAX_PATH characters or more is found only in its \\?\ form, as
+  // on a Windows without long-path support.
   std::map<std::u16string, DWORD> files;
+  std::vector<std::u16string> attributesAsked;
 
   std::u16string currentDirectory;
   DWORD currentDirectoryError;  // non-zero: the query fails with it
@@ -114,8 +119,10 @@ struct FakeKernel {
   std::string written;            // by WriteFile
   std::u16string consoleWritten;  // by WriteConsoleW
   std::vector<DWORD> writeSizes;  // bytes or UTF-16 units, a write each
-  bool writeFails;
-  DWORD writeLimit;  // non-zero: at most this many bytes or units per write
+  bool writeFails;                // a failed write leaves its code, as Windows does
+  bool writeTakesNothing;         // a write succeeds with nothing written
+  int writesTakingNothing;        // such writes; after 100 the fake fails them
+  DWORD writeLimit;               // non-zero: at most this many bytes or units per write
 };
 
 // The fake's one instance, reset to a 64-bit Windows on which every call

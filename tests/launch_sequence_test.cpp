@@ -18,12 +18,12 @@ const std::string kStarted = "CreateProcess succeeded\r\n";
 const std::string kFinished = "Process finished.\r\n";
 
 // As the process entry runs it: output opened, the sequence, output flushed.
-DWORD RunLauncher() {
+LaunchOutcome RunLauncher(const wchar_t* arguments = L"") {
   ConsoleOutput output;
   OpenConsoleOutput(&output);
-  const DWORD result = RunLaunchSequence(&output);
+  const LaunchOutcome outcome = RunLaunchSequence(&output, arguments);
   FlushConsoleOutput(&output);
-  return result;
+  return outcome;
 }
 
 class LaunchSequenceTest : public ::testing::Test {
@@ -37,7 +37,8 @@ struct RunCase {
   std::function<void(FakeKernel&)> script;
   std::string expected;  // everything after the banner
   bool toolStarted;
-  DWORD result;  // the exit status of a build that follows the tool
+  LaunchEnd end;
+  DWORD code;  // the tool's exit code, or the failure's
 };
 
 // Names the case in test output instead of dumping its bytes.
@@ -51,7 +52,9 @@ TEST_P(LaunchOutcomeTest, WritesExactBytesAndCleansUp) {
   FakeKernel& fake = Fake();
   run.script(fake);
 
-  EXPECT_EQ(RunLauncher(), run.result);
+  const LaunchOutcome outcome = RunLauncher();
+  EXPECT_EQ(outcome.end, run.end);
+  EXPECT_EQ(outcome.code, run.code);
   EXPECT_EQ(fake.written, kBanner + run.expected);
 
   // Every piece of storage comes from the process heap with no flags and
@@ -74,14 +77,14 @@ TEST_P(LaunchOutcomeTest, WritesExactBytesAndCleansUp) {
 const RunCase kRunCases[] = {
     {"Normal64Bit", [](FakeKernel&) {},
      k64Bit + kStarted + kFinished + "Process exit code = 0x0\r\nThread exit code = 0x0\r\n", true,
-     0},
+     kToolEnded, 0},
     {"Normal32Bit",
      [](FakeKernel& f) {
        f.wow64DirectoryResult = 0;
        f.wow64DirectoryError = ERROR_CALL_NOT_IMPLEMENTED;
      },
      k32Bit + kStarted + kFinished + "Process exit code = 0x0\r\nThread exit code = 0x0\r\n", true,
-     0},
+     kToolEnded, 0},
     {"ToolEndsWithCodes",
      [](FakeKernel& f) {
        f.processExitCode = 0xC0000005u;
@@ -89,11 +92,11 @@ const RunCase kRunCases[] = {
      },
      k64Bit + kStarted + kFinished +
          "Process exit code = 0xC0000005\r\nThread exit code = 0x2A\r\n",
-     true, 0xC0000005u},
+     true, kToolEnded, 0xC0000005u},
     {"OutOfMemory", [](FakeKernel& f) { f.allocationsAllowed = 0; }, k64Bit + "Out of memory.\r\n",
-     false, 8},
+     false, kLaunchFailed, 8},
     {"OutOfMemoryForTheToolPath", [](FakeKernel& f) { f.allocationsAllowed = 1; },
-     k64Bit + "Out of memory.\r\n", false, 8},
+     k64Bit + "Out of memory.\r\n", false, kLaunchFailed, 8},
     {"OutOfMemoryWhileReadingALongLauncherPath",
      [](FakeKernel& f) {
        // The 65,536-byte buffer that a path of 20,000 characters needs is
@@ -101,7 +104,24 @@ const RunCase kRunCases[] = {
        f.launcherPath = u"C:\\" + std::u16string(20000, u'f') + u"\\dplaunch.exe";
        f.largestAllocation = 65535;
      },
-     k64Bit + "Out of memory.\r\n", false, 8},
+     k64Bit + "Out of memory.\r\n", false, kLaunchFailed, 8},
+    {"OutOfMemoryForTheToolPathBesideTheLauncher",
+     [](FakeKernel& f) {
+       // The command line, then the launcher's path, then the join beside
+       // it, refused alone: the current directory's tool must not be taken.
+       f.refusedAllocation = 3;
+     },
+     k64Bit + "Out of memory.\r\n", false, kLaunchFailed, 8},
+    {"OutOfMemoryForTheLongFormOfTheToolPath",
+     [](FakeKernel& f) {
+       const std::u16string folder = u"C:\\" + std::u16string(300, u'f') + u"\\";
+       f.launcherPath = folder + u"dplaunch.exe";
+       f.files[folder + u"dpinst64.exe"] = FILE_ATTRIBUTE_ARCHIVE;
+       // The command line, the launcher's path read in 260, then 520
+       // characters, the join beside it, then its \\?\ form.
+       f.refusedAllocation = 5;
+     },
+     k64Bit + "Out of memory.\r\n", false, kLaunchFailed, 8},
     {"ToolPathOf259Runs",
      [](FakeKernel& f) {
        const std::u16string folder = u"C:\\" + std::u16string(243, u'f') + u"\\";
@@ -109,34 +129,37 @@ const RunCase kRunCases[] = {
        f.files[folder + u"dpinst64.exe"] = FILE_ATTRIBUTE_ARCHIVE;
      },
      k64Bit + kStarted + kFinished + "Process exit code = 0x0\r\nThread exit code = 0x0\r\n", true,
-     0},
+     kToolEnded, 0},
     {"ToolPathOf260IsRefusedByThePlatform",
      [](FakeKernel& f) {
+       // Found beside the launcher however long its path: the tool in the
+       // current directory, C:\package, is not taken instead.
        const std::u16string folder = u"C:\\" + std::u16string(244, u'f') + u"\\";
        f.launcherPath = folder + u"dplaunch.exe";
        f.files[folder + u"dpinst64.exe"] = FILE_ATTRIBUTE_ARCHIVE;
      },
      k64Bit + "ERROR: CreateProcess(): 0x2: The system cannot find the file specified.\r\r\n\r\n"
               "No process created\r\n",
-     false, 2},
+     false, kLaunchFailed, 2},
     {"NoProcessHeap", [](FakeKernel& f) { f.heapAvailable = false; }, k64Bit + "Out of memory.\r\n",
-     false, 8},
+     false, kLaunchFailed, 8},
     {"CurrentDirectoryFails",
      [](FakeKernel& f) {
        f.currentDirectoryError = 5;
        f.messageText = u"Access is denied.\r\n";
      },
-     k64Bit + "ERROR: GetCurrentDirectory(): 0x5: Access is denied.\r\r\n\r\n", false, 5},
+     k64Bit + "ERROR: GetCurrentDirectory(): 0x5: Access is denied.\r\r\n\r\n", false,
+     kLaunchFailed, 5},
     {"DirectoryOf259Fits",
      [](FakeKernel& f) { f.currentDirectory = u"C:\\" + std::u16string(256, u'd'); },
      k64Bit + kStarted + kFinished + "Process exit code = 0x0\r\nThread exit code = 0x0\r\n", true,
-     0},
+     kToolEnded, 0},
     {"DirectoryOf260TooLong",
      [](FakeKernel& f) { f.currentDirectory = u"C:\\" + std::u16string(257, u'd'); },
-     k64Bit + "Buffer too small; need 261 characters\r\n", false, 122},
+     k64Bit + "Buffer too small; need 261 characters\r\n", false, kLaunchFailed, 122},
     {"DirectoryOf300TooLong",
      [](FakeKernel& f) { f.currentDirectory = u"C:\\" + std::u16string(297, u'd'); },
-     k64Bit + "Buffer too small; need 301 characters\r\n", false, 122},
+     k64Bit + "Buffer too small; need 301 characters\r\n", false, kLaunchFailed, 122},
     {"ToolMissing",
      [](FakeKernel& f) {
        f.createProcessSucceeds = false;
@@ -144,14 +167,14 @@ const RunCase kRunCases[] = {
      },
      k64Bit + "ERROR: CreateProcess(): 0x2: The system cannot find the file specified.\r\r\n\r\n"
               "No process created\r\n",
-     false, 2},
+     false, kLaunchFailed, 2},
     {"ToolMissingWithoutSystemText",
      [](FakeKernel& f) {
        f.createProcessSucceeds = false;
        f.createProcessError = 0x2000000u;
        f.messageAvailable = false;
      },
-     k64Bit + "No process created\r\n", false, 0x2000000u},
+     k64Bit + "No process created\r\n", false, kLaunchFailed, 0x2000000u},
     {"WaitFails",
      [](FakeKernel& f) {
        f.waitResult = 0xFFFFFFFFu;
@@ -162,7 +185,7 @@ const RunCase kRunCases[] = {
      },
      k64Bit + kStarted + "ERROR: WaitForSingleObject: 0x6: The handle is invalid.\r\r\n\r\n" +
          "Process exit code = 0x103\r\nThread exit code = 0x103\r\n",
-     true, 0x103},
+     true, kToolEndUnknown, 0x103},
     {"WaitTimesOut",
      [](FakeKernel& f) {
        f.waitResult = 0x102;
@@ -173,7 +196,7 @@ const RunCase kRunCases[] = {
          "ERROR: WaitForSingleObject: 0x5B4: This operation returned because the timeout "
          "period expired.\r\r\n\r\n" +
          "Process exit code = 0x0\r\nThread exit code = 0x0\r\n",
-     true, 0},
+     true, kToolEndUnknown, 0},
     {"ProcessExitCodeFails",
      [](FakeKernel& f) {
        f.processExitSucceeds = false;
@@ -184,14 +207,14 @@ const RunCase kRunCases[] = {
      k64Bit + kStarted + kFinished +
          "ERROR: GetExitCodeProcess(): 0x6: The handle is invalid.\r\r\n\r\n" +
          "Thread exit code = 0x7\r\n",
-     true, 6},
+     true, kLaunchFailed, 6},
     {"ThreadExitCodeFailsRepeatsProcessCode",
      [](FakeKernel& f) {
        f.processExitCode = 0xFF;
        f.threadExitSucceeds = false;
      },
      k64Bit + kStarted + kFinished + "Process exit code = 0xFF\r\nThread exit code = 0xFF\r\n",
-     true, 0xFF},
+     true, kToolEnded, 0xFF},
     {"BothExitCodesFail",
      [](FakeKernel& f) {
        f.processExitSucceeds = false;
@@ -202,7 +225,7 @@ const RunCase kRunCases[] = {
      k64Bit + kStarted + kFinished +
          "ERROR: GetExitCodeProcess(): 0x6: The handle is invalid.\r\r\n\r\n" +
          "Thread exit code = 0x0\r\n",
-     true, 6},
+     true, kLaunchFailed, 6},
     {"CloseFailsUnreported",
      [](FakeKernel& f) {
        f.closeSucceeds = false;
@@ -210,7 +233,7 @@ const RunCase kRunCases[] = {
        f.threadExitCode = 1;
      },
      k64Bit + kStarted + kFinished + "Process exit code = 0x1\r\nThread exit code = 0x1\r\n", true,
-     1},
+     kToolEnded, 1},
 };
 
 INSTANTIATE_TEST_SUITE_P(Runs, LaunchOutcomeTest, ::testing::ValuesIn(kRunCases),
@@ -233,7 +256,7 @@ TEST_F(LaunchSequenceTest, StartsThePackagesToolByPathWithItsBareNameAsCommandLi
     fake.wow64DirectoryResult = expectation.wow64Result;
     fake.wow64DirectoryError = ERROR_CALL_NOT_IMPLEMENTED;
     fake.currentDirectory = u"D:\\drivers\\pkg";
-    ASSERT_EQ(RunLauncher(), 0u);
+    ASSERT_EQ(RunLauncher().end, kToolEnded);
 
     const FakeCreateProcess& seen = fake.createProcess;
     ASSERT_TRUE(seen.called);
@@ -259,6 +282,65 @@ TEST_F(LaunchSequenceTest, StartsThePackagesToolByPathWithItsBareNameAsCommandLi
     EXPECT_EQ(fake.waitHandle, fake.processHandle);
     EXPECT_EQ(fake.waitTimeout, 0xFFFFFFFFu);
   }
+}
+
+TEST_F(LaunchSequenceTest, ToolCommandLineIsItsBareNameThenTheArgumentsAsGiven) {
+  struct Expectation {
+    const wchar_t* arguments;
+    std::u16string commandLine;
+  };
+  for (const Expectation& expectation :
+       {Expectation{L"", u"dpinst64.exe"}, Expectation{L"/S /SA", u"dpinst64.exe /S /SA"},
+        Expectation{L"/PATH \"C:\\My Drivers\"  \t\u0436 d\u00e9j\u00e0  ",
+                    u"dpinst64.exe /PATH \"C:\\My Drivers\"  \t\u0436 d\u00e9j\u00e0  "}}) {
+    ResetFake();
+    FakeKernel& fake = Fake();
+    ASSERT_EQ(RunLauncher(expectation.arguments).end, kToolEnded);
+    EXPECT_EQ(fake.createProcess.commandLineText, expectation.commandLine);
+    // Still started by the package's path, whatever the arguments say.
+    EXPECT_EQ(fake.createProcess.applicationNameText, u"C:\\package\\dpinst64.exe");
+    ASSERT_FALSE(fake.allocations.empty());
+    EXPECT_EQ(static_cast<void*>(fake.createProcess.commandLine), fake.allocations[0].memory);
+    EXPECT_EQ(fake.allocations[0].bytes, (expectation.commandLine.size() + 1) * 2);
+  }
+}
+
+TEST_F(LaunchSequenceTest, CommandLineOverThePlatformsLimitFailsWholeAndStartsNothing) {
+  // "dpinst64.exe", a blank and the arguments: 32,767 characters with the
+  // terminator is the most that Windows takes.
+  for (const std::size_t length : {std::size_t{32753}, std::size_t{32754}}) {
+    ResetFake();
+    FakeKernel& fake = Fake();
+    std::vector<wchar_t> arguments(length, L'a');
+    arguments.push_back(L'\0');
+    fake.messageText = u"The filename or extension is too long.\r\n";
+    const LaunchOutcome outcome = RunLauncher(arguments.data());
+    // Never shortened to fit.
+    EXPECT_EQ(fake.createProcess.commandLineText.size(), 13 + length);
+    if (length == 32753) {
+      EXPECT_EQ(outcome.end, kToolEnded);
+      continue;
+    }
+    EXPECT_EQ(outcome.end, kLaunchFailed);
+    EXPECT_EQ(outcome.code, 206u);
+    EXPECT_EQ(fake.written, kBanner + k64Bit +
+                                "ERROR: CreateProcess(): 0xCE: The filename or extension is too "
+                                "long.\r\r\n\r\nNo process created\r\n");
+    EXPECT_EQ(fake.waitHandle, nullptr);
+  }
+}
+
+TEST_F(LaunchSequenceTest, NoStorageForTheArgumentsStartsNothing) {
+  FakeKernel& fake = Fake();
+  // Enough for the bare name, not for the name with the arguments.
+  fake.largestAllocation = 1000;
+  std::vector<wchar_t> arguments(600, L'a');
+  arguments.push_back(L'\0');
+  const LaunchOutcome outcome = RunLauncher(arguments.data());
+  EXPECT_EQ(outcome.end, kLaunchFailed);
+  EXPECT_EQ(outcome.code, 8u);
+  EXPECT_EQ(fake.written, kBanner + k64Bit + "Out of memory.\r\n");
+  EXPECT_FALSE(fake.createProcess.called);
 }
 
 TEST_F(LaunchSequenceTest, PipeGetsStartLinesBeforeTheWaitAndTheRestAtTheEnd) {
@@ -332,16 +414,48 @@ TEST_F(LaunchSequenceTest, ToolInNeitherPlaceFailsInTheCurrentDirectoryWithTheCa
   // bare name would go on to find it.
   fake.files[u"C:\\Windows\\System32\\dpinst64.exe"] = FILE_ATTRIBUTE_ARCHIVE;
   fake.currentDirectory = u"D:\\work";
-  EXPECT_EQ(RunLauncher(), 2u);
+  EXPECT_EQ(RunLauncher().code, 2u);
   EXPECT_EQ(fake.createProcess.applicationNameText, u"D:\\work\\dpinst64.exe");
   EXPECT_EQ(fake.written, kBanner + k64Bit +
                               "ERROR: CreateProcess(): 0x2: The system cannot find the file "
                               "specified.\r\r\n\r\nNo process created\r\n");
 }
 
+TEST_F(LaunchSequenceTest, ResultIsTheCodeOfTheFailureAsItWasRead) {
+  // On a console whose writes fail, each failed write leaves a code of its
+  // own after the failure's code was read.
+  struct Failure {
+    std::function<void(FakeKernel&)> script;
+    DWORD code;
+  };
+  const Failure failures[] = {
+      {[](FakeKernel& f) { f.currentDirectoryError = 5; }, 5},
+      {[](FakeKernel& f) {
+         f.createProcessSucceeds = false;
+         f.createProcessError = 0xC1;
+       },
+       0xC1},
+      {[](FakeKernel& f) {
+         f.processExitSucceeds = false;
+         f.processExitError = 31;
+       },
+       31},
+  };
+  for (const Failure& failure : failures) {
+    ResetFake();
+    MakeStdoutAConsole();
+    Fake().writeFails = true;
+    failure.script(Fake());
+    const LaunchOutcome outcome = RunLauncher();
+    EXPECT_EQ(outcome.end, kLaunchFailed);
+    EXPECT_EQ(outcome.code, failure.code);
+    EXPECT_EQ(Fake().lastError, 6u) << "no write failed after the failure";
+  }
+}
+
 TEST_F(LaunchSequenceTest, NoStandardOutputStillRunsTheTool) {
   Fake().stdoutHandle = INVALID_HANDLE_VALUE;
-  EXPECT_EQ(RunLauncher(), 0u);
+  EXPECT_EQ(RunLauncher().end, kToolEnded);
   EXPECT_TRUE(Fake().createProcess.called);
   EXPECT_EQ(Fake().closed.size(), 2u);
   EXPECT_TRUE(Fake().written.empty());

@@ -44,13 +44,15 @@ TEST_P(FindPackageToolTest, LooksBesideTheLauncherThenInTheCurrentDirectoryOnly)
   ASSERT_NE(path, nullptr);
   EXPECT_EQ(ToU16(path), location.expected);
   // Only the returned path is left for the caller; it is exactly its size.
-  ASSERT_FALSE(fake.allocations.empty());
-  const FakeAllocation& last = fake.allocations.back();
-  EXPECT_EQ(last.memory, static_cast<void*>(path));
-  EXPECT_EQ(last.bytes, (location.expected.size() + 1) * 2);
-  for (std::size_t i = 0; i + 1 < fake.allocations.size(); ++i) {
-    EXPECT_EQ(fake.allocations[i].frees, 1);
+  int kept = 0;
+  for (const FakeAllocation& allocation : fake.allocations) {
+    if (allocation.frees == 0) {
+      ++kept;
+      EXPECT_EQ(allocation.memory, static_cast<void*>(path));
+      EXPECT_EQ(allocation.bytes, (location.expected.size() + 1) * 2);
+    }
   }
+  EXPECT_EQ(kept, 1);
   EXPECT_EQ(HeapFree(fake.heap, 0, path), TRUE);
   EXPECT_EQ(fake.badFrees, 0);
   // Asking is all: nothing is written while the tool is looked for.
@@ -83,6 +85,8 @@ const LocationCase kLocationCases[] = {
      u"D:\\work", u"E:\\dpinst64.exe"},
     {"LauncherPathLongerThanMaxPath",
      [](FakeKernel& f) {
+       // Asked in its \\?\ form: a Windows without long-path support
+       // finds no plain path this long.
        f.launcherPath = kLongFolder + u"\\dplaunch.exe";
        f.files[kLongFolder + u"\\dpinst64.exe"] = FILE_ATTRIBUTE_ARCHIVE;
      },
@@ -102,6 +106,19 @@ const LocationCase kLocationCases[] = {
        f.files[u"C:\\dpinst64.exe"] = FILE_ATTRIBUTE_ARCHIVE;
      },
      u"D:\\work", u"D:\\work\\dpinst64.exe"},
+    {"LongPathOnANetworkShare",
+     [](FakeKernel& f) {
+       const std::u16string folder = u"\\\\server\\share\\" + std::u16string(300, u'f');
+       f.launcherPath = folder + u"\\dplaunch.exe";
+       f.files[folder + u"\\dpinst64.exe"] = FILE_ATTRIBUTE_ARCHIVE;
+     },
+     u"D:\\work", u"\\\\server\\share\\" + std::u16string(300, u'f') + u"\\dpinst64.exe"},
+    {"LongPathAlreadyInItsLongForm",
+     [](FakeKernel& f) {
+       f.launcherPath = u"\\\\?\\" + kLongFolder + u"\\dplaunch.exe";
+       f.files[kLongFolder + u"\\dpinst64.exe"] = FILE_ATTRIBUTE_ARCHIVE;
+     },
+     u"D:\\work", u"\\\\?\\" + kLongFolder + u"\\dpinst64.exe"},
     {"LauncherPathWithoutAFolder", [](FakeKernel& f) { f.launcherPath = u"dplaunch.exe"; },
      u"D:\\work", u"D:\\work\\dpinst64.exe"},
 };
@@ -125,7 +142,15 @@ TEST(FindPackageToolOutOfStorage, GivesNoPathAndLeavesNothingAllocated) {
          f.launcherPath = u"C:\\" + std::u16string(20000, u'f') + u"\\dplaunch.exe";
          f.largestAllocation = 65535;
        }},
-      {"the path beside the launcher", [](FakeKernel& f) { f.allocationsAllowed = 1; }},
+      // Refused alone, so the current directory's join would get storage.
+      {"the path beside the launcher", [](FakeKernel& f) { f.refusedAllocation = 2; }},
+      {"the \\\\?\\ form of a long path beside the launcher",
+       [](FakeKernel& f) {
+         f.launcherPath = kLongFolder + u"\\dplaunch.exe";
+         f.files[kLongFolder + u"\\dpinst64.exe"] = FILE_ATTRIBUTE_ARCHIVE;
+         // The launcher's path in 260, 520 and 1040 characters, the join.
+         f.refusedAllocation = 5;
+       }},
       {"the path in the current directory",
        [](FakeKernel& f) {
          f.launcherPathError = 5;

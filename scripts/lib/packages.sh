@@ -19,6 +19,7 @@ DPLAUNCH_PACKAGES=(
   locales
   python3
   openssl
+  nsis
   osslsigncode
 )
 

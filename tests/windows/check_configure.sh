@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # check_configure.sh SOURCE WORK: what a newcomer trips on when configuring
 # and running: a bad setting is named with its value, a missing signing file
-# by its path, signing settings that go together when given alone; the launcher alone
-# builds without the 64-bit compiler, and the tests without it say which
-# package to install; the Wine suite given a launcher that is not there
-# stops with one clear error.
+# by its path, signing settings that go together when given alone; a
+# configure that fails for the signing settings leaves nothing to ship; a
+# build with other settings than the default says so in its launchers'
+# version resources and its ZIP's name, and a folder set back makes the
+# default again; the author's names arrive in the version resource as given,
+# or are refused and named; the launcher alone builds without the 64-bit
+# compiler, and the tests without it say which package to install; the Wine
+# suite given a launcher that is not there stops with one clear error.
 set -euo pipefail
 
 source_dir=$1
@@ -32,6 +36,14 @@ ExpectConfigureFails() {
 ExpectConfigureFails execution-level "DPLAUNCH_EXECUTION_LEVEL is 'asAdmin'" \
   -DDPLAUNCH_EXECUTION_LEVEL=asAdmin
 ExpectConfigureFails exit-status "DPLAUNCH_EXIT_STATUS is 'always'" -DDPLAUNCH_EXIT_STATUS=always
+ExpectConfigureFails long-name "DPLAUNCH_PRODUCT_NAME has 300 UTF-16 units" \
+  -DDPLAUNCH_PRODUCT_NAME="$(printf 'n%.0s' {1..300})"
+ExpectConfigureFails not-utf8 "DPLAUNCH_COMPANY_NAME is not UTF-8" \
+  -DDPLAUNCH_COMPANY_NAME=$'Caf\xe9'
+ExpectConfigureFails line-break "DPLAUNCH_COMPANY_NAME holds the control character U+000A" \
+  -DDPLAUNCH_COMPANY_NAME=$'Contoso\nLtd.'
+ExpectConfigureFails url-blank "DPLAUNCH_PRODUCT_URL is 'https://x.example/a b'" \
+  -DDPLAUNCH_PRODUCT_URL="https://x.example/a b"
 # The signing settings are checked for existence and for going together;
 # empty files serve.
 keys="$work/keys"
@@ -46,6 +58,66 @@ ExpectConfigureFails missing-pkcs12 "DPLAUNCH_SIGN_PKCS12: no such file: $keys/a
 ExpectConfigureFails key-alone "go together" -DDPLAUNCH_SIGN_KEY="$keys/signer.key"
 ExpectConfigureFails tests-without-64-bit-compiler "install Debian's g++-mingw-w64-x86-64" \
   -DBUILD_TESTING=ON -DDPLAUNCH_MINGW64_CXX=x86_64-w64-mingw32-g++-absent
+
+# ExpectComments FOLDER LAUNCHER TEXT: the launcher's Comments are TEXT, or
+# it has none when TEXT is empty.
+ExpectComments() {
+  local comments status=0
+  comments=$(python3 "$source_dir/scripts/lib/version_strings.py" "$work/$1/$2" Comments) || status=$?
+  if [ -z "$3" ]; then
+    [ "$status" -eq 1 ] || Fail "$1/$2: Comments '$comments' in a default build"
+  else
+    [ "$status" -eq 0 ] && [ "$comments" = "$3" ] || Fail "$1/$2: Comments '$comments', not '$3'"
+  fi
+}
+# Release FOLDER CACHE-ARGUMENT...: configures and builds FOLDER's release.
+Release() {
+  local folder=$1
+  shift
+  cmake --preset windows-release -S "$source_dir" -B "$work/$folder" "$@" >>"$work/$folder.log" 2>&1 &&
+    cmake --build "$work/$folder" --target release >>"$work/$folder.log" 2>&1 ||
+    Fail "$folder: $(cat "$work/$folder.log")"
+}
+Release settings -DDPLAUNCH_EXIT_STATUS=tool -DDPLAUNCH_EXECUTION_LEVEL=requireAdministrator
+ExpectComments settings dplaunch.exe "exit status: tool; execution level: requireAdministrator"
+ExpectComments settings dplaunch-deploy.exe \
+  "exit status: 0, 3010 or 1603; arguments passed on; execution level: requireAdministrator"
+zips=$(cd "$work/settings" && ls ./*.zip)
+[ "$zips" = "./dplaunch-1.0.0-win32-tool-requireAdministrator.zip" ] || Fail "settings: ZIPs: $zips"
+grep -qF "dplaunch-1.0.0-win32-tool-requireAdministrator.zip" "$work/settings/SHA256SUMS" ||
+  Fail "settings: SHA256SUMS: $(cat "$work/settings/SHA256SUMS")"
+# Set back, the same folder makes the default build, and no ZIP of the
+# other settings stays beside it.
+Release settings -DDPLAUNCH_EXIT_STATUS=zero -DDPLAUNCH_EXECUTION_LEVEL=asInvoker
+ExpectComments settings dplaunch.exe ""
+ExpectComments settings dplaunch-deploy.exe "exit status: 0, 3010 or 1603; arguments passed on"
+zips=$(cd "$work/settings" && ls ./*.zip)
+[ "$zips" = "./dplaunch-1.0.0-win32.zip" ] || Fail "settings set back: ZIPs: $zips"
+# Signing settings refused at configure time take the release made before
+# with them.
+if cmake --preset windows-release -S "$source_dir" -B "$work/settings" \
+  -DDPLAUNCH_SIGN_PKCS12="$keys/signer.key" -DDPLAUNCH_SIGN_CERT="$keys/signer.pem" \
+  >>"$work/settings.log" 2>&1; then
+  Fail "settings: PKCS#12 and PEM together configured"
+fi
+left=$(cd "$work/settings" && ls dplaunch.exe dplaunch-deploy.exe ./*.zip SHA256SUMS 2>/dev/null || true)
+[ -z "$left" ] || Fail "a refused signing configure left: $left"
+
+# The author's names, with what a resource compiler could take for syntax.
+product=$'Contoso "Quoted" \\ back\\ %1 \u00e9\u0436\U0001F600'
+company=$'Contoso Ltd.; \\"'
+Release branded -DDPLAUNCH_PRODUCT_NAME="$product" -DDPLAUNCH_COMPANY_NAME="$company"
+for launcher in dplaunch.exe dplaunch-deploy.exe; do
+  strings=$(python3 "$source_dir/scripts/lib/version_strings.py" "$work/branded/$launcher")
+  for field in ProductName FileDescription; do
+    got=$(python3 -c 'import json, sys; print(json.load(sys.stdin)[sys.argv[1]], end="")' "$field" <<<"$strings")
+    [ "$got" = "$product" ] || Fail "branded $launcher: $field is '$got'"
+  done
+  got=$(python3 -c 'import json, sys; print(json.load(sys.stdin)["CompanyName"], end="")' <<<"$strings")
+  [ "$got" = "$company" ] || Fail "branded $launcher: CompanyName is '$got'"
+  got=$(python3 -c 'import json, sys; print(json.load(sys.stdin)["LegalCopyright"], end="")' <<<"$strings")
+  [ "$got" = "Copyright (c) $company" ] || Fail "branded $launcher: LegalCopyright is '$got'"
+done
 
 cmake --preset windows-release -S "$source_dir" -B "$work/alone" \
   -DDPLAUNCH_MINGW64_CXX=x86_64-w64-mingw32-g++-absent >"$work/alone.log" 2>&1 &&

@@ -90,7 +90,8 @@ case "$check" in
       grep -qx "$field" <<<"$texts" || Fail "no $field"
     done
     grep -qx "${DPLAUNCH_VERSION:?}" <<<"$texts" || Fail "version $DPLAUNCH_VERSION missing"
-    grep -qx dplaunch.exe <<<"$texts" || Fail "OriginalFilename is not dplaunch.exe"
+    name=${DPLAUNCH_FILE_NAME:-dplaunch.exe}
+    grep -qx "$name" <<<"$texts" || Fail "OriginalFilename is not $name"
     # Words that make Windows take a program for a setup program.
     if grep -Eiq 'install|setup|update|patch' <<<"$texts"; then
       Fail "a text holds a setup word: $(grep -Ei 'install|setup|update|patch' <<<"$texts")"

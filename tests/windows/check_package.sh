@@ -1,15 +1,13 @@
 #!/usr/bin/env bash
-# check_package.sh BUILD EXE VERSION: the release ZIP holds the launcher,
-# README.md and LICENSE at its root and nothing else, its launcher is the
-# very file that the other tests checked, its entries carry no owner or
-# other extra fields, and SHA256SUMS beside it checks the ZIP and the
-# launcher.
+# check_package.sh BUILD ZIP: the release ZIP, made in BUILD, holds both
+# launchers, README.md and LICENSE at its root and nothing else, its
+# launchers are the very files that the other tests checked, its entries
+# carry no owner or other extra fields, and SHA256SUMS beside it checks the
+# ZIP and each launcher.
 set -euo pipefail
 
 build=$1
-exe=$2
-version=$3
-zip="$build/dplaunch-$version-win32.zip"
+zip=$2
 rm -f "$zip" "$build/SHA256SUMS"
 cmake --build "$build" --target release >/dev/null
 [ -f "$zip" ] || { echo "FAIL: no $zip" >&2; exit 1; }
@@ -18,12 +16,15 @@ unpacked="$build/package-check"
 rm -rf "$unpacked"
 mkdir -p "$unpacked"
 (cd "$unpacked" && cmake -E tar xf "$zip")
-listing=$(cd "$unpacked" && find . -mindepth 1 | sort | tr '\n' ' ')
-if [ "$listing" != "./LICENSE ./README.md ./dplaunch.exe " ]; then
+listing=$(cd "$unpacked" && find . -mindepth 1 | LC_ALL=C sort | tr '\n' ' ')
+if [ "$listing" != "./LICENSE ./README.md ./dplaunch-deploy.exe ./dplaunch.exe " ]; then
   echo "FAIL: the ZIP holds: $listing" >&2
   exit 1
 fi
-cmp "$unpacked/dplaunch.exe" "$exe" || { echo "FAIL: the packed launcher differs" >&2; exit 1; }
+for launcher in dplaunch.exe dplaunch-deploy.exe; do
+  cmp "$unpacked/$launcher" "$build/$launcher" ||
+    { echo "FAIL: the packed $launcher differs" >&2; exit 1; }
+done
 rm -rf "$unpacked"
 
 python3 - "$zip" <<'PYTHON'
@@ -34,7 +35,7 @@ for info in zipfile.ZipFile(sys.argv[1]).infolist():
 PYTHON
 
 sums=$(cat "$build/SHA256SUMS")
-expected=("dplaunch-$version-win32.zip" dplaunch.exe)
+expected=("$(basename "$zip")" dplaunch.exe dplaunch-deploy.exe)
 [ "$(awk '{ print $2 }' <<<"$sums" | tr '\n' ' ')" = "${expected[*]} " ] ||
   { echo "FAIL: SHA256SUMS lists: $sums" >&2; exit 1; }
 (cd "$build" && sha256sum --check --strict --quiet SHA256SUMS) ||

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # check_reproducible.sh SOURCE WORK: two release builds of SOURCE, in two
 # differently named folders below WORK, in different time zones and under
-# different umasks, give the same launcher, ZIP and SHA256SUMS to the byte,
-# and the launcher names no build or source path.
+# different umasks, give the same launchers, ZIP and SHA256SUMS to the byte,
+# and neither launcher names a build or source path.
 set -euo pipefail
 
 source_dir=$1
@@ -22,18 +22,20 @@ BuildRelease first UTC0 022
 BuildRelease second-with-a-longer-name XYZ-13:45 077
 first="$work/first"
 second="$work/second-with-a-longer-name"
-for file in dplaunch.exe "$(cd "$first" && ls dplaunch-*-win32.zip)" SHA256SUMS; do
+for file in dplaunch.exe dplaunch-deploy.exe "$(cd "$first" && ls dplaunch-*-win32*.zip)" SHA256SUMS; do
   if ! cmp "$first/$file" "$second/$file"; then
     echo "FAIL: two builds differ in $file" >&2
     exit 1
   fi
 done
-wide_texts=$(strings -a -el "$first/dplaunch.exe")
-for path in "$work" "$source_dir"; do
-  if grep -aqF "$path" "$first/dplaunch.exe" || grep -qF "$path" <<<"$wide_texts"; then
-    echo "FAIL: the file names $path" >&2
-    exit 1
-  fi
+for launcher in dplaunch.exe dplaunch-deploy.exe; do
+  wide_texts=$(strings -a -el "$first/$launcher")
+  for path in "$work" "$source_dir"; do
+    if grep -aqF "$path" "$first/$launcher" || grep -qF "$path" <<<"$wide_texts"; then
+      echo "FAIL: $launcher names $path" >&2
+      exit 1
+    fi
+  done
 done
 echo "ok reproducible: $(cat "$first/SHA256SUMS" | tr '\n' ' ')"
 rm -rf "$work"

@@ -7,8 +7,8 @@
 # or password at build time with the signing tool's reason and no launcher
 # left, a missing password at once without asking a terminal; a failed release leaves nothing to ship;
 # and a renewed certificate or a change of which credentials are given
-# signs again. The PEM-signed launcher stays at WORK/pem/dplaunch.exe for
-# the Wine suite. Mistakes in the signing settings at configure time are
+# signs again; a branded build names its author in the signature. The
+# PEM-signed launcher stays at WORK/pem/dplaunch.exe for the Wine suite. Mistakes in the signing settings at configure time are
 # check_configure.sh's.
 set -euo pipefail
 
@@ -53,19 +53,41 @@ ExpectVerifies() {
 
 ExpectSignatureOnly() {
   osslsigncode remove-signature -in "$1" -out "$1.stripped" >/dev/null
-  cmp "$1.stripped" "$work/unsigned/dplaunch.exe" ||
+  cmp "$1.stripped" "$work/unsigned/$(basename "$1")" ||
     Fail "$1 without its signature is not the unsigned launcher"
 }
 
 Configure unsigned
-Build unsigned dplaunch
+Build unsigned all
 
 Configure pem -DDPLAUNCH_SIGN_CERT="$keys/signer.pem" -DDPLAUNCH_SIGN_KEY="$keys/signer.key"
-Build pem dplaunch
-ExpectVerifies "$work/pem/dplaunch.exe"
-ExpectSignatureOnly "$work/pem/dplaunch.exe"
-# The release made from it holds the signed file, as the unsigned one would.
-"$(dirname "$0")/check_package.sh" "$work/pem" "$work/pem/dplaunch.exe" "$version" >/dev/null
+Build pem all
+for launcher in dplaunch.exe dplaunch-deploy.exe; do
+  ExpectVerifies "$work/pem/$launcher"
+  ExpectSignatureOnly "$work/pem/$launcher"
+done
+# The release made from them holds the signed files, as an unsigned one would.
+"$(dirname "$0")/check_package.sh" "$work/pem" "$work/pem/dplaunch-$version-win32.zip" >/dev/null
+
+# A branded launcher names its author in the signature, as the elevation
+# prompt shows it, and in its version resource; the build folder's
+# launchers stay programs that can be run.
+product=$'Contoso "Drivers" \\ d\u00e9j\u00e0 \u0436'
+url='https://contoso.example/drivers?a=1&b=%20'
+Configure branded -DDPLAUNCH_SIGN_CERT="$keys/signer.pem" -DDPLAUNCH_SIGN_KEY="$keys/signer.key" \
+  -DDPLAUNCH_PRODUCT_NAME="$product" -DDPLAUNCH_PRODUCT_URL="$url"
+Build branded all
+for launcher in dplaunch.exe dplaunch-deploy.exe; do
+  ExpectVerifies "$work/branded/$launcher"
+  signature=$(osslsigncode verify -CAfile "$keys/signer.pem" -in "$work/branded/$launcher" 2>&1)
+  grep -qxF $'\tText description: '"$product" <<<"$signature" ||
+    Fail "branded $launcher: the signature names: $(grep description <<<"$signature")"
+  grep -qxF $'\tURL description: '"$url" <<<"$signature" ||
+    Fail "branded $launcher: the signature's URL: $(grep description <<<"$signature")"
+  name=$(python3 "$source_dir/scripts/lib/version_strings.py" "$work/branded/$launcher" ProductName)
+  [ "$name" = "$product" ] || Fail "branded $launcher: ProductName is '$name'"
+  [ -x "$work/branded/$launcher" ] || Fail "branded $launcher: signed, it cannot be run"
+done
 
 Configure pkcs12 -DDPLAUNCH_SIGN_PKCS12="$keys/signer.p12"
 DPLAUNCH_SIGN_PASSWORD=$password Build pkcs12 dplaunch || Fail "PKCS#12 signing failed: $(cat "$work/pkcs12.log")"
@@ -96,15 +118,15 @@ ExpectBuildFails wrong-key "key values mismatch"
 # The signing step itself removes what it could not sign, and the release
 # made from an earlier launcher, whatever the build tool does with a failed
 # step's output.
-for file in direct.exe direct.zip direct.sums; do
+for file in direct.exe direct.zip direct.sums direct-other.exe; do
   cp "$work/unsigned/dplaunch.exe" "$work/$file"
 done
 if "$source_dir/cmake/sign_launcher.sh" "$work/unsigned/dplaunch.exe" "$work/direct.exe" \
-  "$work/direct.zip" "$work/direct.sums" "" -certs "$keys/signer.pem" \
-  -key "$keys/stranger.key" >"$work/direct.log" 2>&1; then
+  "$work/direct.zip" "$work/direct.sums" "$work/direct-other.exe" "$work/unsigned/branding" "" \
+  -certs "$keys/signer.pem" -key "$keys/stranger.key" >"$work/direct.log" 2>&1; then
   Fail "signing with the wrong key succeeded"
 fi
-for file in direct.exe direct.zip direct.sums; do
+for file in direct.exe direct.zip direct.sums direct-other.exe; do
   [ ! -e "$work/$file" ] || Fail "the signing step left $file behind"
 done
 
@@ -116,7 +138,7 @@ touch "$keys/signer.p12"
 if DPLAUNCH_SIGN_PASSWORD=wrong Build stale-release release; then
   Fail "a release with the wrong password succeeded"
 fi
-for file in dplaunch.exe "dplaunch-$version-win32.zip" SHA256SUMS; do
+for file in dplaunch.exe dplaunch-deploy.exe "dplaunch-$version-win32.zip" SHA256SUMS; do
   [ ! -e "$work/stale-release/$file" ] || Fail "a failed release left $file behind"
 done
 

@@ -31,7 +31,7 @@ Release() {
 
 Release clone || Fail "the clone's release: $(cat "$work/clone.log")"
 Release archive || Fail "the archive's release: $(cat "$work/archive.log")"
-for file in dplaunch.exe "$(cd "$work/clone/build" && ls dplaunch-*-win32.zip)" SHA256SUMS; do
+for file in dplaunch.exe dplaunch-deploy.exe "$(cd "$work/clone/build" && ls dplaunch-*-win32*.zip)" SHA256SUMS; do
   cmp "$work/clone/build/$file" "$work/archive/build/$file" ||
     Fail "the archive's $file is not the clone's"
 done

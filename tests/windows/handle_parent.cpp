@@ -4,7 +4,9 @@
 // an inheritable, signalled event, puts its value in STAND_IN_HANDLE for the
 // tool to try, runs LAUNCHER on its own standard handles, writes the
 // launcher's whole 32-bit exit status to parent-record.txt (Wine hands Linux
-// only its low byte), and ends with it.
+// only its low byte), and ends with it. LAUNCHER's command line is its
+// quoted name, or PARENT_COMMAND_LINE exactly, when that is set: no shell or
+// argument parser comes between the suite and the launcher.
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
@@ -33,6 +35,14 @@ int wmain(int argumentCount, wchar_t** arguments) {
   }
 
   std::wstring commandLine = L"\"" + std::wstring(arguments[1]) + L"\"";
+  wchar_t given[4096];
+  const DWORD givenLength = GetEnvironmentVariableW(L"PARENT_COMMAND_LINE", given, 4096);
+  if (givenLength >= 4096) {
+    return 9;
+  }
+  if (givenLength != 0) {
+    commandLine.assign(given, givenLength);
+  }
   STARTUPINFOW startup = {};
   startup.cb = sizeof(startup);
   startup.dwFlags = STARTF_USESTDHANDLES;

@@ -1,0 +1,125 @@
+#!/usr/bin/env python3
+"""version_strings.py EXE [FIELD]: the string fields of EXE's version
+resource, read from the file itself: as a JSON object, or FIELD's text
+alone (UTF-8, exactly as stored). Exits 1 when FIELD is not there, 2 when
+EXE has no version resource that can be read."""
+import json
+import struct
+import sys
+
+RT_VERSION = 16
+
+
+class Unreadable(Exception):
+    pass
+
+
+def Unpack(layout, data, offset):
+    try:
+        return struct.unpack_from(layout, data, offset)
+    except struct.error as error:
+        raise Unreadable(str(error)) from error
+
+
+def FindResourceSection(data):
+    if data[:2] != b"MZ":
+        raise Unreadable("no MZ header")
+    pe, = Unpack("<I", data, 0x3C)
+    if data[pe:pe + 4] != b"PE\0\0":
+        raise Unreadable("no PE signature")
+    sections, = Unpack("<H", data, pe + 6)
+    optional_size, = Unpack("<H", data, pe + 20)
+    optional = pe + 24
+    magic, = Unpack("<H", data, optional)
+    directories = optional + (96 if magic == 0x10B else 112)
+    resource_rva, _ = Unpack("<II", data, directories + 8 * 2)
+    table = optional + optional_size
+    for index in range(sections):
+        entry = table + 40 * index
+        size, rva, raw_size, raw = Unpack("<IIII", data, entry + 8)
+        if rva <= resource_rva < rva + max(size, raw_size):
+            return raw + resource_rva - rva, raw - rva
+    raise Unreadable("no resource section")
+
+
+def FirstEntry(data, base, directory, wanted=None):
+    named, numbered = Unpack("<HH", data, directory + 12)
+    for index in range(named + numbered):
+        ident, target = Unpack("<II", data, directory + 16 + 8 * index)
+        if wanted is None or ident == wanted:
+            return target
+    raise Unreadable("no version resource")
+
+
+def ReadVersionData(data):
+    base, rva_to_raw = FindResourceSection(data)
+    level = FirstEntry(data, base, base, RT_VERSION)
+    for _ in range(2):
+        if not level & 0x80000000:
+            raise Unreadable("bad resource directory")
+        level = FirstEntry(data, base, base + (level & 0x7FFFFFFF))
+    rva, size = Unpack("<II", data, base + level)
+    return data[rva + rva_to_raw:rva + rva_to_raw + size]
+
+
+def ReadBlock(data, offset):
+    """(key, value text or None, children offset, end) of the block at offset."""
+    length, value_length, kind = Unpack("<HHH", data, offset)
+    end = offset + length
+    key_end = offset + 6
+    while data[key_end:key_end + 2] != b"\0\0":
+        key_end += 2
+        if key_end >= end:
+            raise Unreadable("unterminated key")
+    key = data[offset + 6:key_end].decode("utf-16-le")
+    value_at = (key_end + 2 + 3) & ~3
+    value = None
+    if kind == 1:
+        raw = data[value_at:value_at + 2 * value_length]
+        value = raw.decode("utf-16-le", "surrogatepass").rstrip("\0")
+        value_at += 2 * value_length
+    else:
+        value_at += value_length
+    return key, value, (value_at + 3) & ~3, end
+
+
+def Children(data, start, end):
+    offset = start
+    while offset < end:
+        block = ReadBlock(data, offset)
+        yield block
+        offset = (block[3] + 3) & ~3
+
+
+def ReadStrings(data):
+    version = ReadVersionData(data)
+    key, _, children, end = ReadBlock(version, 0)
+    if key != "VS_VERSION_INFO":
+        raise Unreadable("no VS_VERSION_INFO")
+    strings = {}
+    for name, _, tables, table_end in Children(version, children, end):
+        if name != "StringFileInfo":
+            continue
+        for _, _, entries, entries_end in Children(version, tables, table_end):
+            for field, text, _, _ in Children(version, entries, entries_end):
+                strings[field] = text or ""
+    return strings
+
+
+def main():
+    with open(sys.argv[1], "rb") as stream:
+        data = stream.read()
+    try:
+        strings = ReadStrings(data)
+    except Unreadable as error:
+        print(f"no version resource: {error}", file=sys.stderr)
+        sys.exit(2)
+    if len(sys.argv) < 3:
+        print(json.dumps(strings, ensure_ascii=False, indent=1))
+        return
+    if sys.argv[2] not in strings:
+        sys.exit(1)
+    sys.stdout.buffer.write(strings[sys.argv[2]].encode("utf-8", "surrogatepass"))
+
+
+main()
