@@ -175,10 +175,10 @@ endif()
 # DPLAUNCH_SIGN_PASSWORD when the build runs: never cached, never on a
 # command line.
 set(DPLAUNCH_SIGN_CERT "" CACHE FILEPATH
-  "PEM certificate (with its chain) to sign dplaunch.exe with; goes with DPLAUNCH_SIGN_KEY")
+  "PEM certificate (with its chain) to sign the launchers with; goes with DPLAUNCH_SIGN_KEY")
 set(DPLAUNCH_SIGN_KEY "" CACHE FILEPATH "PEM private key of DPLAUNCH_SIGN_CERT")
 set(DPLAUNCH_SIGN_PKCS12 "" CACHE FILEPATH
-  "PKCS#12 file to sign dplaunch.exe with; its password in DPLAUNCH_SIGN_PASSWORD at build time")
+  "PKCS#12 file to sign the launchers with; its password in DPLAUNCH_SIGN_PASSWORD at build time")
 set(DPLAUNCH_SIGN_TIMESTAMP_URL "" CACHE STRING "RFC 3161 time-stamping service for the signature")
 # A configure that fails here leaves nothing that could be shipped: an
 # earlier build's launchers and release were made with other credentials.
