@@ -36,9 +36,9 @@ set(DPLAUNCH_LEGAL_COPYRIGHT "" CACHE STRING
   "LegalCopyright (default: Copyright (c) DPLAUNCH_COMPANY_NAME, if given)")
 set(DPLAUNCH_PRODUCT_URL "" CACHE STRING "The signature's URL")
 set(dplaunch_branding_dir ${CMAKE_BINARY_DIR}/branding)
-# VALUE "FIELD", TEXT for the version resource's strings: TEXT as given,
-# whatever it holds, or the configure fails naming VARIABLE.
-function(dplaunch_rc_value out field variable text)
+# VALUE "FIELD", TEXT for each FIELD of the version resource's strings:
+# TEXT as given, whatever it holds, or the configure fails naming VARIABLE.
+function(dplaunch_rc_values out variable text)
   file(WRITE ${dplaunch_branding_dir}/${variable}.txt "${text}")
   execute_process(
     COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/rc_literal.py ${variable}
@@ -47,22 +47,26 @@ function(dplaunch_rc_value out field variable text)
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "${reason}")
   endif()
-  set(${out} "${${out}}      VALUE \"${field}\", ${literal}\n" PARENT_SCOPE)
+  set(values "${${out}}")
+  foreach(field IN LISTS ARGN)
+    string(APPEND values "      VALUE \"${field}\", ${literal}\n")
+  endforeach()
+  set(${out} "${values}" PARENT_SCOPE)
 endfunction()
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(dplaunch_rc_branding "")
 set(dplaunch_copyright "${DPLAUNCH_LEGAL_COPYRIGHT}")
 if(NOT DPLAUNCH_COMPANY_NAME STREQUAL "")
-  dplaunch_rc_value(dplaunch_rc_branding CompanyName DPLAUNCH_COMPANY_NAME
-    "${DPLAUNCH_COMPANY_NAME}")
+  dplaunch_rc_values(dplaunch_rc_branding DPLAUNCH_COMPANY_NAME "${DPLAUNCH_COMPANY_NAME}"
+    CompanyName)
   if(dplaunch_copyright STREQUAL "")
     set(dplaunch_copyright "Copyright (c) ${DPLAUNCH_COMPANY_NAME}")
   endif()
 elseif(dplaunch_copyright STREQUAL "")
   set(dplaunch_copyright "Copyright (c) 2026 the dplaunch developers. MIT License.")
 endif()
-dplaunch_rc_value(dplaunch_rc_branding LegalCopyright DPLAUNCH_LEGAL_COPYRIGHT
-  "${dplaunch_copyright}")
+dplaunch_rc_values(dplaunch_rc_branding DPLAUNCH_LEGAL_COPYRIGHT "${dplaunch_copyright}"
+  LegalCopyright)
 if(DPLAUNCH_PRODUCT_NAME STREQUAL "")
   set(dplaunch_signed_name dplaunch)
   string(APPEND dplaunch_rc_branding
@@ -70,10 +74,8 @@ if(DPLAUNCH_PRODUCT_NAME STREQUAL "")
 Windows\"\n      VALUE \"ProductName\", \"dplaunch\"\n")
 else()
   set(dplaunch_signed_name "${DPLAUNCH_PRODUCT_NAME}")
-  dplaunch_rc_value(dplaunch_rc_branding FileDescription DPLAUNCH_PRODUCT_NAME
-    "${DPLAUNCH_PRODUCT_NAME}")
-  dplaunch_rc_value(dplaunch_rc_branding ProductName DPLAUNCH_PRODUCT_NAME
-    "${DPLAUNCH_PRODUCT_NAME}")
+  dplaunch_rc_values(dplaunch_rc_branding DPLAUNCH_PRODUCT_NAME "${DPLAUNCH_PRODUCT_NAME}"
+    FileDescription ProductName)
 endif()
 # The signature's texts reach the signing tool in files, never through a
 # shell or CMake's lists; rewritten only when they change.

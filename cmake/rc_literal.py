@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """rc_literal.py VARIABLE FILE: prints the text of FILE (UTF-8, as CMake
 wrote it) as a wide string literal for the resource compiler, every UTF-16
-unit as a \\xHHHH escape, so that quotes, backslashes, line breaks and
-letters beyond ASCII arrive as given. A text that is no UTF-8, holds a
+unit as a \\xHHHH escape, so that quotes, backslashes and letters beyond
+ASCII arrive as given. A text that is no UTF-8, holds a
 control character (CMake's cache cuts a value at a line break, so a later
 configure would see another text) or is longer than the version fields are
 meant to be is refused, naming VARIABLE."""

@@ -255,7 +255,6 @@ DWORD GetFileAttributesW(LPCWSTR lpFileName) {
   FakeKernel& fake = Instance();
   Record("GetFileAttributesW");
   std::u16string path = ToU16(lpFileName);
-  fake.attributesAsked.push_back(path);
   if (path.size() >= MAX_PATH && path.compare(0, 4, u"\\\\?\\") != 0) {
     fake.lastError = 3;
     return INVALID_FILE_ATTRIBUTES;

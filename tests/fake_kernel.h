@@ -85,7 +85,6 @@ struct FakeKernel {
   // path of MAX_PATH characters or more is found only in its \\?\ form, as
   // on a Windows without long-path support.
   std::map<std::u16string, DWORD> files;
-  std::vector<std::u16string> attributesAsked;
 
   std::u16string currentDirectory;
   DWORD currentDirectoryError;  // non-zero: the query fails with it

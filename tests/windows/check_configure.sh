@@ -107,16 +107,18 @@ left=$(cd "$work/settings" && ls dplaunch.exe dplaunch-deploy.exe ./*.zip SHA256
 product=$'Contoso "Quoted" \\ back\\ %1 \u00e9\u0436\U0001F600'
 company=$'Contoso Ltd.; \\"'
 Release branded -DDPLAUNCH_PRODUCT_NAME="$product" -DDPLAUNCH_COMPANY_NAME="$company"
+# ExpectField LAUNCHER FIELD TEXT: the branded launcher's FIELD is TEXT.
+ExpectField() {
+  local got
+  got=$(python3 "$source_dir/scripts/lib/version_strings.py" "$work/branded/$1" "$2") ||
+    Fail "branded $1: no $2"
+  [ "$got" = "$3" ] || Fail "branded $1: $2 is '$got'"
+}
 for launcher in dplaunch.exe dplaunch-deploy.exe; do
-  strings=$(python3 "$source_dir/scripts/lib/version_strings.py" "$work/branded/$launcher")
-  for field in ProductName FileDescription; do
-    got=$(python3 -c 'import json, sys; print(json.load(sys.stdin)[sys.argv[1]], end="")' "$field" <<<"$strings")
-    [ "$got" = "$product" ] || Fail "branded $launcher: $field is '$got'"
-  done
-  got=$(python3 -c 'import json, sys; print(json.load(sys.stdin)["CompanyName"], end="")' <<<"$strings")
-  [ "$got" = "$company" ] || Fail "branded $launcher: CompanyName is '$got'"
-  got=$(python3 -c 'import json, sys; print(json.load(sys.stdin)["LegalCopyright"], end="")' <<<"$strings")
-  [ "$got" = "Copyright (c) $company" ] || Fail "branded $launcher: LegalCopyright is '$got'"
+  ExpectField "$launcher" ProductName "$product"
+  ExpectField "$launcher" FileDescription "$product"
+  ExpectField "$launcher" CompanyName "$company"
+  ExpectField "$launcher" LegalCopyright "Copyright (c) $company"
 done
 
 cmake --preset windows-release -S "$source_dir" -B "$work/alone" \
