@@ -7,85 +7,6 @@ enable_language(RC)
 # compiler's own defaults.
 set(CMAKE_CXX_STANDARD_LIBRARIES "")
 
-set(DPLAUNCH_EXECUTION_LEVEL "asInvoker" CACHE STRING
-  "requestedExecutionLevel of the manifest: asInvoker keeps the output in the console that \
-started it; requireAdministrator suits packages started from Explorer")
-set_property(CACHE DPLAUNCH_EXECUTION_LEVEL PROPERTY STRINGS asInvoker highestAvailable requireAdministrator)
-if(NOT DPLAUNCH_EXECUTION_LEVEL MATCHES "^(asInvoker|highestAvailable|requireAdministrator)$")
-  message(FATAL_ERROR "DPLAUNCH_EXECUTION_LEVEL is '${DPLAUNCH_EXECUTION_LEVEL}'; it must be "
-    "asInvoker, highestAvailable or requireAdministrator")
-endif()
-
-set(DPLAUNCH_EXIT_STATUS "zero" CACHE STRING
-  "The launcher's exit status: zero always; tool: the tool's exit code; installer: 0, 3010 or \
-1603 from the tool's code; else, for both, the code of the failure that kept it from running")
-set_property(CACHE DPLAUNCH_EXIT_STATUS PROPERTY STRINGS zero tool installer)
-if(NOT DPLAUNCH_EXIT_STATUS MATCHES "^(zero|tool|installer)$")
-  message(FATAL_ERROR "DPLAUNCH_EXIT_STATUS is '${DPLAUNCH_EXIT_STATUS}'; it must be zero, tool "
-    "or installer")
-endif()
-option(DPLAUNCH_FORWARD_ARGUMENTS
-  "Pass the launcher's arguments on to the tool, after its bare name, as given" OFF)
-
-# The package author's names, for the version resource and the signature:
-# what the elevation prompt and the file's properties show.
-set(DPLAUNCH_PRODUCT_NAME "" CACHE STRING
-  "ProductName and FileDescription, and the signature's program name (default: dplaunch)")
-set(DPLAUNCH_COMPANY_NAME "" CACHE STRING "CompanyName, and the LegalCopyright holder")
-set(DPLAUNCH_LEGAL_COPYRIGHT "" CACHE STRING
-  "LegalCopyright (default: Copyright (c) DPLAUNCH_COMPANY_NAME, if given)")
-set(DPLAUNCH_PRODUCT_URL "" CACHE STRING "The signature's URL")
-set(dplaunch_branding_dir ${CMAKE_BINARY_DIR}/branding)
-# VALUE "FIELD", TEXT for each FIELD of the version resource's strings:
-# TEXT as given, whatever it holds, or the configure fails naming VARIABLE.
-function(dplaunch_rc_values out variable text)
-  file(WRITE ${dplaunch_branding_dir}/${variable}.txt "${text}")
-  execute_process(
-    COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/rc_literal.py ${variable}
-            ${dplaunch_branding_dir}/${variable}.txt
-    OUTPUT_VARIABLE literal ERROR_VARIABLE reason RESULT_VARIABLE status)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "${reason}")
-  endif()
-  set(values "${${out}}")
-  foreach(field IN LISTS ARGN)
-    string(APPEND values "      VALUE \"${field}\", ${literal}\n")
-  endforeach()
-  set(${out} "${values}" PARENT_SCOPE)
-endfunction()
-find_package(Python3 REQUIRED COMPONENTS Interpreter)
-set(dplaunch_rc_branding "")
-set(dplaunch_copyright "${DPLAUNCH_LEGAL_COPYRIGHT}")
-if(NOT DPLAUNCH_COMPANY_NAME STREQUAL "")
-  dplaunch_rc_values(dplaunch_rc_branding DPLAUNCH_COMPANY_NAME "${DPLAUNCH_COMPANY_NAME}"
-    CompanyName)
-  if(dplaunch_copyright STREQUAL "")
-    set(dplaunch_copyright "Copyright (c) ${DPLAUNCH_COMPANY_NAME}")
-  endif()
-elseif(dplaunch_copyright STREQUAL "")
-  set(dplaunch_copyright "Copyright (c) 2026 the dplaunch developers. MIT License.")
-endif()
-dplaunch_rc_values(dplaunch_rc_branding DPLAUNCH_LEGAL_COPYRIGHT "${dplaunch_copyright}"
-  LegalCopyright)
-if(DPLAUNCH_PRODUCT_NAME STREQUAL "")
-  set(dplaunch_signed_name dplaunch)
-  string(APPEND dplaunch_rc_branding
-    "      VALUE \"FileDescription\", \"dplaunch: starts the dpinst build that suits the running \
-Windows\"\n      VALUE \"ProductName\", \"dplaunch\"\n")
-else()
-  set(dplaunch_signed_name "${DPLAUNCH_PRODUCT_NAME}")
-  dplaunch_rc_values(dplaunch_rc_branding DPLAUNCH_PRODUCT_NAME "${DPLAUNCH_PRODUCT_NAME}"
-    FileDescription ProductName)
-endif()
-# The signature's texts reach the signing tool in files, never through a
-# shell or CMake's lists; rewritten only when they change.
-if(NOT DPLAUNCH_PRODUCT_URL MATCHES "^([!-~]+)?$")
-  message(FATAL_ERROR "DPLAUNCH_PRODUCT_URL is '${DPLAUNCH_PRODUCT_URL}'; a URL is printable "
-    "ASCII without blanks")
-endif()
-file(CONFIGURE OUTPUT ${dplaunch_branding_dir}/signed-name.txt CONTENT "${dplaunch_signed_name}")
-file(CONFIGURE OUTPUT ${dplaunch_branding_dir}/signed-url.txt CONTENT "${DPLAUNCH_PRODUCT_URL}")
-
 set(DPLAUNCH_VERSION_QUAD ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.0)
 set(DPLAUNCH_MANIFEST ${CMAKE_BINARY_DIR}/dplaunch.manifest)
 configure_file(${PROJECT_SOURCE_DIR}/resources/dplaunch.manifest.in ${DPLAUNCH_MANIFEST} @ONLY)
@@ -160,65 +81,23 @@ endfunction()
 # made otherwise cannot pass for it.
 dplaunch_describe_build(dplaunch_folder_description dplaunch_folder_suffix
   "${DPLAUNCH_EXIT_STATUS}" "${DPLAUNCH_FORWARD_ARGUMENTS}")
-set(DPLAUNCH_EXE ${CMAKE_BINARY_DIR}/dplaunch.exe)
-set(DPLAUNCH_DEPLOY_EXE ${CMAKE_BINARY_DIR}/dplaunch-deploy.exe)
 set(DPLAUNCH_RELEASE_ZIP
   ${CMAKE_BINARY_DIR}/dplaunch-${PROJECT_VERSION}-win32${dplaunch_folder_suffix}.zip)
-set(DPLAUNCH_RELEASE_SUMS ${CMAKE_BINARY_DIR}/SHA256SUMS)
-# A ZIP of other settings made here before is no release of these.
-file(GLOB dplaunch_stale_zips ${CMAKE_BINARY_DIR}/dplaunch-*-win32*.zip)
-list(REMOVE_ITEM dplaunch_stale_zips ${DPLAUNCH_RELEASE_ZIP})
-if(dplaunch_stale_zips)
-  file(REMOVE ${dplaunch_stale_zips} ${DPLAUNCH_RELEASE_SUMS})
-endif()
 
-# Authenticode signing with a PEM certificate and key or with a PKCS#12
-# file. The password is read from the environment variable
-# DPLAUNCH_SIGN_PASSWORD when the build runs: never cached, never on a
-# command line.
-set(DPLAUNCH_SIGN_CERT "" CACHE FILEPATH
-  "PEM certificate (with its chain) to sign the launchers with; goes with DPLAUNCH_SIGN_KEY")
-set(DPLAUNCH_SIGN_KEY "" CACHE FILEPATH "PEM private key of DPLAUNCH_SIGN_CERT")
-set(DPLAUNCH_SIGN_PKCS12 "" CACHE FILEPATH
-  "PKCS#12 file to sign the launchers with; its password in DPLAUNCH_SIGN_PASSWORD at build time")
-set(DPLAUNCH_SIGN_TIMESTAMP_URL "" CACHE STRING "RFC 3161 time-stamping service for the signature")
-# A configure that fails here leaves nothing that could be shipped: an
-# earlier build's launchers and release were made with other credentials.
-macro(dplaunch_refuse_signing)
-  file(REMOVE ${DPLAUNCH_EXE} ${DPLAUNCH_DEPLOY_EXE} ${DPLAUNCH_RELEASE_ZIP} ${DPLAUNCH_RELEASE_SUMS})
-  message(FATAL_ERROR ${ARGN})
-endmacro()
-set(dplaunch_sign_files)
-set(dplaunch_sign_credentials)
-if(DPLAUNCH_SIGN_PKCS12 AND (DPLAUNCH_SIGN_CERT OR DPLAUNCH_SIGN_KEY))
-  dplaunch_refuse_signing("Sign with DPLAUNCH_SIGN_PKCS12 or with DPLAUNCH_SIGN_CERT and "
-    "DPLAUNCH_SIGN_KEY, not both")
-elseif(DPLAUNCH_SIGN_PKCS12)
-  set(dplaunch_sign_files DPLAUNCH_SIGN_PKCS12)
-  set(dplaunch_sign_credentials -pkcs12 ${DPLAUNCH_SIGN_PKCS12})
-elseif(DPLAUNCH_SIGN_CERT AND DPLAUNCH_SIGN_KEY)
-  set(dplaunch_sign_files DPLAUNCH_SIGN_CERT DPLAUNCH_SIGN_KEY)
-  set(dplaunch_sign_credentials -certs ${DPLAUNCH_SIGN_CERT} -key ${DPLAUNCH_SIGN_KEY})
-elseif(DPLAUNCH_SIGN_CERT OR DPLAUNCH_SIGN_KEY)
-  dplaunch_refuse_signing("DPLAUNCH_SIGN_CERT and DPLAUNCH_SIGN_KEY go together: give both")
-elseif(DPLAUNCH_SIGN_TIMESTAMP_URL)
-  dplaunch_refuse_signing("DPLAUNCH_SIGN_TIMESTAMP_URL needs DPLAUNCH_SIGN_CERT and "
-    "DPLAUNCH_SIGN_KEY, or DPLAUNCH_SIGN_PKCS12")
-endif()
-set(dplaunch_sign_paths)
-foreach(variable IN LISTS dplaunch_sign_files)
-  if(NOT EXISTS "${${variable}}" OR IS_DIRECTORY "${${variable}}")
-    dplaunch_refuse_signing("${variable}: no such file: ${${variable}}")
-  endif()
-  list(APPEND dplaunch_sign_paths ${${variable}})
-endforeach()
+# A signature carries the source's time, as the ZIP's entries do, so that a
+# signed release rebuilds byte for byte. The file changes, and the
+# launchers are signed again, only when that time does.
+set(dplaunch_time_file "")
+set(dplaunch_time_depends)
 if(dplaunch_sign_credentials)
-  find_program(DPLAUNCH_OSSLSIGNCODE osslsigncode REQUIRED)
+  set(dplaunch_time_file ${CMAKE_BINARY_DIR}/source-time.txt)
+  add_custom_target(dplaunch_source_time
+    COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/source_time.py ${PROJECT_SOURCE_DIR}
+            ${dplaunch_time_file}
+    BYPRODUCTS ${dplaunch_time_file}
+    VERBATIM)
+  set(dplaunch_time_depends dplaunch_source_time ${dplaunch_time_file})
 endif()
-# Which credentials are given, rewritten only when that changes: with the
-# files themselves, what makes the launcher be signed again.
-file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/signing-inputs.txt
-  CONTENT "${dplaunch_sign_credentials}\n${DPLAUNCH_SIGN_TIMESTAMP_URL}\n" @ONLY)
 
 # dplaunch_add_launcher(NAME OTHER EXIT_STATUS FORWARD): NAME.exe in the
 # build folder, linked as NAME.exe in unsigned/ with its own version
@@ -258,13 +137,15 @@ function(dplaunch_add_launcher name other exit_status forward)
   set(out ${CMAKE_BINARY_DIR}/${name}.exe)
   add_custom_command(
     OUTPUT ${out}
-    COMMAND ${PROJECT_SOURCE_DIR}/cmake/sign_launcher.sh $<TARGET_FILE:${target}_unsigned> ${out}
-            ${DPLAUNCH_RELEASE_ZIP} ${DPLAUNCH_RELEASE_SUMS} ${CMAKE_BINARY_DIR}/${other}.exe
-            ${dplaunch_branding_dir}
-            "${DPLAUNCH_SIGN_TIMESTAMP_URL}" ${dplaunch_sign_credentials}
+    COMMAND ${PROJECT_SOURCE_DIR}/cmake/sign_launcher.sh ${Python3_EXECUTABLE}
+            $<TARGET_FILE:${target}_unsigned> ${out} ${DPLAUNCH_RELEASE_ZIP}
+            ${DPLAUNCH_RELEASE_SUMS} ${CMAKE_BINARY_DIR}/${other}.exe ${dplaunch_branding_dir}
+            "${dplaunch_time_file}" "${DPLAUNCH_SIGN_TIMESTAMP_URL}" ${dplaunch_sign_credentials}
     DEPENDS ${target}_unsigned $<TARGET_FILE:${target}_unsigned> ${dplaunch_sign_paths}
             ${CMAKE_BINARY_DIR}/signing-inputs.txt ${dplaunch_branding_dir}/signed-name.txt
-            ${dplaunch_branding_dir}/signed-url.txt ${PROJECT_SOURCE_DIR}/cmake/sign_launcher.sh
+            ${dplaunch_branding_dir}/signed-url.txt ${dplaunch_time_depends}
+            ${PROJECT_SOURCE_DIR}/cmake/sign_launcher.sh
+            ${PROJECT_SOURCE_DIR}/cmake/unicode_program_name.py
     COMMENT "${comment}"
     VERBATIM)
   add_custom_target(${target} ALL DEPENDS ${out})
@@ -277,11 +158,3 @@ dplaunch_add_launcher(dplaunch dplaunch-deploy "${DPLAUNCH_EXIT_STATUS}"
   "${DPLAUNCH_FORWARD_ARGUMENTS}")
 dplaunch_add_launcher(dplaunch-deploy dplaunch installer ON)
 
-# The release: both launchers with the README and LICENSE in a ZIP, and the
-# SHA256SUMS that checks the ZIP and each launcher, beside it.
-add_custom_target(release
-  COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/pack_release.py ${PROJECT_SOURCE_DIR}
-          ${DPLAUNCH_RELEASE_ZIP} ${DPLAUNCH_RELEASE_SUMS} ${DPLAUNCH_EXE} ${DPLAUNCH_DEPLOY_EXE}
-          ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
-  DEPENDS dplaunch dplaunch_deploy
-  VERBATIM)

@@ -5,15 +5,15 @@ and of each launcher (the FILEs whose names end in .exe), both beside the
 ZIP.
 
 The ZIP has the same bytes whoever builds it, wherever and whenever: every
-entry carries the source's own time (SOURCE_DATE_EPOCH when set, else the
-last commit's time of SOURCE), fixed permissions and no owner or extra
-fields. A release that fails removes the ZIP, SUMS and the launchers."""
+entry carries the source's own time (as source_time.py finds it), fixed
+permissions and no owner or extra fields. A release that fails removes the ZIP, SUMS and the launchers."""
 import hashlib
 import os
-import subprocess
 import sys
 import time
 import zipfile
+
+from source_time import SourceTime, SourceTimeError
 
 # The earliest time a ZIP entry can hold.
 ZIP_EPOCH = 315532800
@@ -21,32 +21,6 @@ ZIP_EPOCH = 315532800
 
 class ReleaseError(Exception):
     pass
-
-
-def SourceTime(source):
-    """The time every entry carries: SOURCE_DATE_EPOCH, else the last commit's
-    time, from the file that `git archive` fills in for an archive, else from
-    the checkout itself."""
-    epoch = os.environ.get("SOURCE_DATE_EPOCH")
-    if epoch:
-        return int(epoch)
-    with open(os.path.join(source, "cmake", "commit-time.txt"), encoding="ascii") as stream:
-        recorded = stream.read().strip()
-    if recorded.isdigit():
-        return int(recorded)
-    # A checkout of its own, not a folder inside some other one.
-    try:
-        top = subprocess.run(["git", "-C", source, "rev-parse", "--show-toplevel"],
-                             capture_output=True, text=True, check=True).stdout.strip()
-        if os.path.realpath(top) == os.path.realpath(source):
-            result = subprocess.run(["git", "-C", source, "log", "-1", "--format=%ct"],
-                                    capture_output=True, text=True, check=True)
-            return int(result.stdout.strip())
-    except (OSError, subprocess.CalledProcessError, ValueError):
-        pass
-    raise ReleaseError(
-        "no commit time for the ZIP's entries: build from a git clone or from its "
-        "`git archive`, or set SOURCE_DATE_EPOCH")
 
 
 def Entry(name, stamp):
@@ -87,7 +61,7 @@ def main():
     source, zip_path, sums_path, files = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]
     try:
         Pack(source, zip_path, sums_path, files)
-    except (OSError, ValueError, ReleaseError) as error:
+    except (OSError, ValueError, ReleaseError, SourceTimeError) as error:
         # A failed release leaves nothing that could be shipped by mistake:
         # not its own pieces, not an earlier release, not the launcher.
         for path in [zip_path, zip_path + ".partial", sums_path, sums_path + ".partial"] + \

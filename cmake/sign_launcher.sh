@@ -1,32 +1,38 @@
 #!/usr/bin/env bash
-# sign_launcher.sh UNSIGNED OUT ZIP SUMS OTHER BRANDING TIMESTAMP_URL
-#                  [CREDENTIAL...]:
+# sign_launcher.sh PYTHON UNSIGNED OUT ZIP SUMS OTHER BRANDING TIME_FILE
+#                  TIMESTAMP_URL [CREDENTIAL...]:
 # makes OUT, a launcher to ship, from the linked UNSIGNED: signed with
 # SHA-256 Authenticode when CREDENTIAL... are given (osslsigncode's own
 # arguments for the certificate and key: -certs C -key K, or -pkcs12 P),
 # else a copy. The signature's program name and URL are read from
-# BRANDING/signed-name.txt and BRANDING/signed-url.txt, as given.
+# BRANDING/signed-name.txt and BRANDING/signed-url.txt, as given; the
+# program name is then written again in its Unicode form with PYTHON. The
+# signing time is the one in TIME_FILE, the source's own, so that the same
+# source, key and certificate give the same bytes; a time-stamp from
+# TIMESTAMP_URL, if given, is added last.
 # The password, if any, comes from DPLAUNCH_SIGN_PASSWORD and reaches the
-# tool on its standard input, never on a command line; no terminal is ever
-# asked for it. First of all OUT and the release made from an earlier one
-# (ZIP, SUMS) are removed; a failure removes OTHER, the folder's other
-# launcher, too, so it leaves nothing that could be shipped: no launcher,
-# no stale release.
+# tools on their standard input or in their environment, never on a command
+# line; no terminal is ever asked for it. First of all OUT and the release
+# made from an earlier one (ZIP, SUMS) are removed; a failure removes OTHER,
+# the folder's other launcher, too, so it leaves nothing that could be
+# shipped: no launcher, no stale release.
 set -euo pipefail
 
-unsigned=$1
-out=$2
-zip=$3
-sums=$4
-other=$5
-branding=$6
-timestamp_url=$7
-shift 7
+python=$1
+unsigned=$2
+out=$3
+zip=$4
+sums=$5
+other=$6
+branding=$7
+time_file=$8
+timestamp_url=$9
+shift 9
 partial="$out.signing"
-rm -f "$out" "$partial" "$zip" "$sums"
+rm -f "$out" "$partial" "$partial.stamped" "$zip" "$sums"
 
 Fail() {
-  rm -f "$partial" "$out" "$other"
+  rm -f "$partial" "$partial.stamped" "$out" "$other"
   echo "dplaunch: $*; no launcher left" >&2
   exit 1
 }
@@ -51,13 +57,11 @@ if [ -z "${DPLAUNCH_SIGN_PASSWORD+set}" ]; then
   esac
 fi
 
-arguments=(sign -h sha256 -n "$(cat "$branding/signed-name.txt")" "$@")
+signing_time=$(cat "$time_file") || Fail "no signing time in $time_file"
+arguments=(sign -h sha256 -n "$(cat "$branding/signed-name.txt")" -time "$signing_time" "$@")
 url=$(cat "$branding/signed-url.txt")
 if [ -n "$url" ]; then
   arguments+=(-i "$url")
-fi
-if [ -n "$timestamp_url" ]; then
-  arguments+=(-ts "$timestamp_url")
 fi
 status=0
 # In a session of its own the tool has no terminal to ask, whatever it finds
@@ -72,6 +76,14 @@ else
 fi
 if [ "$status" -ne 0 ] || [ ! -s "$partial" ]; then
   Fail "signing $unsigned failed (osslsigncode's reason above)"
+fi
+"$python" "$(dirname "$0")/unicode_program_name.py" "$partial" "$branding/signed-name.txt" "$@" \
+  </dev/null || Fail "signing $unsigned failed"
+# The time-stamp countersigns the signature as it now stands.
+if [ -n "$timestamp_url" ]; then
+  setsid -w osslsigncode add -h sha256 -ts "$timestamp_url" -in "$partial" -out "$partial.stamped" \
+    </dev/null >/dev/null || Fail "time-stamping $unsigned at $timestamp_url failed"
+  mv -f "$partial.stamped" "$partial"
 fi
 chmod --reference="$unsigned" "$partial"
 mv -f "$partial" "$out"

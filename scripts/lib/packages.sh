@@ -18,6 +18,8 @@ DPLAUNCH_PACKAGES=(
   bsdutils
   locales
   python3
+  python3-asn1crypto
+  python3-cryptography
   openssl
   nsis
   osslsigncode

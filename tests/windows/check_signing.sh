@@ -1,20 +1,25 @@
 #!/usr/bin/env bash
-# check_signing.sh SOURCE WORK VERSION: release builds of SOURCE signed with a
-# throwaway self-signed certificate, made here, against one unsigned build.
-# A signed launcher verifies against the certificate and, with its signature
+# check_signing.sh SOURCE WORK VERSION PYTHON: release builds of SOURCE
+# signed with a throwaway self-signed certificate, made here, against one
+# unsigned build; PYTHON is the interpreter the build signs with. A signed
+# launcher verifies against the certificate and, with its signature
 # removed, is the unsigned file to the byte; the ZIP and SHA256SUMS hold the
-# signed file; the password shows nowhere; and bad input fails: a wrong key
-# or password at build time with the signing tool's reason and no launcher
-# left, a missing password at once without asking a terminal; a failed release leaves nothing to ship;
-# and a renewed certificate or a change of which credentials are given
-# signs again; a branded build names its author in the signature. The
-# PEM-signed launcher stays at WORK/pem/dplaunch.exe for the Wine suite. Mistakes in the signing settings at configure time are
+# signed file; a second signed release of the same source, elsewhere and
+# later, is the first to the byte; the password shows nowhere; and bad input
+# fails: a wrong key or password at build time with the signing tool's
+# reason and no launcher left, a missing password at once without asking a
+# terminal; a failed release leaves nothing to ship; a renewed certificate
+# or a change of which credentials are given signs again; a branded build
+# names its author in the signature in Unicode form, as given. The
+# PEM-signed launcher stays at WORK/pem/dplaunch.exe for the Wine suite.
+# Mistakes in the signing settings at configure time are
 # check_configure.sh's.
 set -euo pipefail
 
 source_dir=$1
 work=$2
 version=$3
+python=$4
 rm -rf "$work"
 mkdir -p "$work/keys"
 keys="$work/keys"
@@ -38,7 +43,8 @@ openssl pkcs12 -export -in "$keys/signer.pem" -inkey "$keys/signer.key" -out "$k
 Configure() {
   local folder=$1
   shift
-  cmake --preset windows-release -S "$source_dir" -B "$work/$folder" "$@" >"$work/$folder.log" 2>&1
+  cmake --preset windows-release -S "$source_dir" -B "$work/$folder" \
+    -DPython3_EXECUTABLE="$python" "$@" >"$work/$folder.log" 2>&1
 }
 
 # Build FOLDER TARGET: the build's whole output goes to FOLDER.log.
@@ -61,7 +67,7 @@ Configure unsigned
 Build unsigned all
 
 Configure pem -DDPLAUNCH_SIGN_CERT="$keys/signer.pem" -DDPLAUNCH_SIGN_KEY="$keys/signer.key"
-Build pem all
+Build pem release
 for launcher in dplaunch.exe dplaunch-deploy.exe; do
   ExpectVerifies "$work/pem/$launcher"
   ExpectSignatureOnly "$work/pem/$launcher"
@@ -69,25 +75,82 @@ done
 # The release made from them holds the signed files, as an unsigned one would.
 "$(dirname "$0")/check_package.sh" "$work/pem" "$work/pem/dplaunch-$version-win32.zip" >/dev/null
 
+# Whoever holds the key rebuilds the signed release to the byte: another
+# folder, another time zone and umask, at least a second later.
+sleep 1
+(
+  umask 077
+  export TZ=XYZ-13:45
+  Configure pem-again -DDPLAUNCH_SIGN_CERT="$keys/signer.pem" -DDPLAUNCH_SIGN_KEY="$keys/signer.key"
+  Build pem-again release
+)
+for file in dplaunch.exe dplaunch-deploy.exe "dplaunch-$version-win32.zip" SHA256SUMS; do
+  cmp "$work/pem/$file" "$work/pem-again/$file" || Fail "two signed releases differ in $file"
+done
+
+# SignatureField LAUNCHER FIELD: FIELD of LAUNCHER's signature, read from its
+# ASN.1.
+SignatureField() {
+  "$python" "$source_dir/scripts/lib/signature_info.py" "$1" "$2" ||
+    Fail "$1: no $2 in the signature"
+}
 # A branded launcher names its author in the signature, as the elevation
-# prompt shows it, and in its version resource; the build folder's
-# launchers stay programs that can be run.
-product=$'Contoso "Drivers" \\ d\u00e9j\u00e0 \u0436'
-url='https://contoso.example/drivers?a=1&b=%20'
+# prompt shows it, and in its version resource, with nothing expanded; the
+# build folder's launchers stay programs that can be run.
+product=$'M\u00fcller & S\u00f6hne \u2014 \u9a71\u52a8 "q" \\ ${CMAKE_SYSTEM_NAME} @PROJECT_VERSION@ $(id) %PATH%; \U0001F600'
+url='https://contoso.example/@PROJECT_NAME@/${CMAKE_SYSTEM_NAME}?a=1&b=%20;c=$(id)'
 Configure branded -DDPLAUNCH_SIGN_CERT="$keys/signer.pem" -DDPLAUNCH_SIGN_KEY="$keys/signer.key" \
   -DDPLAUNCH_PRODUCT_NAME="$product" -DDPLAUNCH_PRODUCT_URL="$url"
 Build branded all
+# Big-endian UTF-16, the surrogate pair as two units.
+product_bytes=$(printf '%s' "$product" | iconv -f UTF-8 -t UTF-16BE | od -An -tx1 -v | tr -d ' \n')
 for launcher in dplaunch.exe dplaunch-deploy.exe; do
-  ExpectVerifies "$work/branded/$launcher"
-  signature=$(osslsigncode verify -CAfile "$keys/signer.pem" -in "$work/branded/$launcher" 2>&1)
-  grep -qxF $'\tText description: '"$product" <<<"$signature" ||
-    Fail "branded $launcher: the signature names: $(grep description <<<"$signature")"
-  grep -qxF $'\tURL description: '"$url" <<<"$signature" ||
-    Fail "branded $launcher: the signature's URL: $(grep description <<<"$signature")"
-  name=$(python3 "$source_dir/scripts/lib/version_strings.py" "$work/branded/$launcher" ProductName)
+  exe="$work/branded/$launcher"
+  ExpectVerifies "$exe"
+  [ "$(SignatureField "$exe" program_name_form)" = unicode ] ||
+    Fail "branded $launcher: the program name is not in Unicode form"
+  [ "$(SignatureField "$exe" program_name_bytes)" = "$product_bytes" ] ||
+    Fail "branded $launcher: the program name is '$(SignatureField "$exe" program_name)'"
+  [ "$(SignatureField "$exe" url)" = "$url" ] ||
+    Fail "branded $launcher: the signature's URL is '$(SignatureField "$exe" url)'"
+  name=$(python3 "$source_dir/scripts/lib/version_strings.py" "$exe" ProductName)
   [ "$name" = "$product" ] || Fail "branded $launcher: ProductName is '$name'"
-  [ -x "$work/branded/$launcher" ] || Fail "branded $launcher: signed, it cannot be run"
+  [ -x "$exe" ] || Fail "branded $launcher: signed, it cannot be run"
 done
+# A time-stamp is added to the signature as it was finally made: it still
+# names the author in Unicode form, and the stamp verifies.
+openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=stamper" \
+  -addext "extendedKeyUsage=critical,timeStamping" -keyout "$keys/stamper.key" \
+  -out "$keys/stamper.pem" 2>/dev/null
+"$python" "$(dirname "$0")/time_stamp_server.py" "$keys/stamper.pem" "$keys/stamper.key" \
+  "$work/stamper.port" &
+stamper=$!
+trap 'kill "$stamper" 2>/dev/null || true' EXIT
+for _ in $(seq 50); do
+  [ -s "$work/stamper.port" ] && break
+  sleep 0.1
+done
+Configure stamped -DDPLAUNCH_SIGN_CERT="$keys/signer.pem" -DDPLAUNCH_SIGN_KEY="$keys/signer.key" \
+  -DDPLAUNCH_PRODUCT_NAME="$product" \
+  -DDPLAUNCH_SIGN_TIMESTAMP_URL="http://127.0.0.1:$(cat "$work/stamper.port")/"
+Build stamped dplaunch || Fail "time-stamped signing: $(cat "$work/stamped.log")"
+osslsigncode verify -CAfile "$keys/signer.pem" -TSA-CAfile "$keys/stamper.pem" \
+  -in "$work/stamped/dplaunch.exe" >"$work/stamped-verify.log" 2>&1 ||
+  Fail "the time-stamped launcher does not verify: $(cat "$work/stamped-verify.log")"
+# The tool's verdict stands on the certificate even when the stamp is wrong.
+grep -qxF "Timestamp Server Signature verification: ok" "$work/stamped-verify.log" ||
+  Fail "the time-stamp does not verify: $(cat "$work/stamped-verify.log")"
+[ "$(SignatureField "$work/stamped/dplaunch.exe" timestamped)" = yes ] &&
+  [ "$(SignatureField "$work/stamped/dplaunch.exe" program_name_bytes)" = "$product_bytes" ] ||
+  Fail "the time-stamped launcher: $("$python" "$source_dir/scripts/lib/signature_info.py" \
+    "$work/stamped/dplaunch.exe")"
+kill "$stamper"
+trap - EXIT
+
+# An unbranded signature names the program too, in the same form.
+[ "$(SignatureField "$work/pem/dplaunch.exe" program_name_form)" = unicode ] &&
+  [ "$(SignatureField "$work/pem/dplaunch.exe" program_name)" = dplaunch ] ||
+  Fail "the default signature's program name is '$(SignatureField "$work/pem/dplaunch.exe" program_name)'"
 
 Configure pkcs12 -DDPLAUNCH_SIGN_PKCS12="$keys/signer.p12"
 DPLAUNCH_SIGN_PASSWORD=$password Build pkcs12 dplaunch || Fail "PKCS#12 signing failed: $(cat "$work/pkcs12.log")"
@@ -121,9 +184,10 @@ ExpectBuildFails wrong-key "key values mismatch"
 for file in direct.exe direct.zip direct.sums direct-other.exe; do
   cp "$work/unsigned/dplaunch.exe" "$work/$file"
 done
-if "$source_dir/cmake/sign_launcher.sh" "$work/unsigned/dplaunch.exe" "$work/direct.exe" \
-  "$work/direct.zip" "$work/direct.sums" "$work/direct-other.exe" "$work/unsigned/branding" "" \
-  -certs "$keys/signer.pem" -key "$keys/stranger.key" >"$work/direct.log" 2>&1; then
+echo 1700000000 >"$work/direct-time.txt"
+if "$source_dir/cmake/sign_launcher.sh" "$python" "$work/unsigned/dplaunch.exe" "$work/direct.exe" \
+  "$work/direct.zip" "$work/direct.sums" "$work/direct-other.exe" "$work/unsigned/branding" \
+  "$work/direct-time.txt" "" -certs "$keys/signer.pem" -key "$keys/stranger.key" >"$work/direct.log" 2>&1; then
   Fail "signing with the wrong key succeeded"
 fi
 for file in direct.exe direct.zip direct.sums direct-other.exe; do

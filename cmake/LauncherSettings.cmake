@@ -1,0 +1,164 @@
+# The launchers' settings, each declared and checked before its first use,
+# the texts they derive, and the clean-up of what a change of them makes
+# stale.
+
+set(DPLAUNCH_EXECUTION_LEVEL "asInvoker" CACHE STRING
+  "requestedExecutionLevel of the manifest: asInvoker keeps the output in the console that \
+started it; requireAdministrator suits packages started from Explorer")
+set_property(CACHE DPLAUNCH_EXECUTION_LEVEL PROPERTY STRINGS asInvoker highestAvailable requireAdministrator)
+dplaunch_check_choice(DPLAUNCH_EXECUTION_LEVEL asInvoker highestAvailable requireAdministrator)
+
+set(DPLAUNCH_EXIT_STATUS "zero" CACHE STRING
+  "The launcher's exit status: zero always; tool: the tool's exit code; installer: 0, 3010 or \
+1603 from the tool's code; else, for both, the code of the failure that kept it from running")
+set_property(CACHE DPLAUNCH_EXIT_STATUS PROPERTY STRINGS zero tool installer)
+dplaunch_check_choice(DPLAUNCH_EXIT_STATUS zero tool installer)
+
+option(DPLAUNCH_FORWARD_ARGUMENTS
+  "Pass the launcher's arguments on to the tool, after its bare name, as given" OFF)
+dplaunch_check_switch(DPLAUNCH_FORWARD_ARGUMENTS)
+
+# The files to ship. A release that the settings no longer describe is
+# removed, whatever its name.
+set(DPLAUNCH_EXE ${CMAKE_BINARY_DIR}/dplaunch.exe)
+set(DPLAUNCH_DEPLOY_EXE ${CMAKE_BINARY_DIR}/dplaunch-deploy.exe)
+set(DPLAUNCH_RELEASE_SUMS ${CMAKE_BINARY_DIR}/SHA256SUMS)
+function(dplaunch_remove_outputs)
+  file(GLOB zips ${CMAKE_BINARY_DIR}/dplaunch-*-win32*.zip)
+  file(REMOVE ${DPLAUNCH_EXE} ${DPLAUNCH_DEPLOY_EXE} ${zips} ${DPLAUNCH_RELEASE_SUMS})
+endfunction()
+
+# The package author's names, for the version resource and the signature:
+# what the elevation prompt and the file's properties show.
+set(DPLAUNCH_PRODUCT_NAME "" CACHE STRING
+  "ProductName and FileDescription, and the signature's program name (default: dplaunch)")
+set(DPLAUNCH_COMPANY_NAME "" CACHE STRING "CompanyName, and the LegalCopyright holder")
+set(DPLAUNCH_LEGAL_COPYRIGHT "" CACHE STRING
+  "LegalCopyright (default: Copyright (c) DPLAUNCH_COMPANY_NAME, if given)")
+set(DPLAUNCH_PRODUCT_URL "" CACHE STRING
+  "The signature's URL, which Windows shows as the publisher's link: http:// or https://")
+dplaunch_check_url(DPLAUNCH_PRODUCT_URL)
+set(dplaunch_branding_dir ${CMAKE_BINARY_DIR}/branding)
+# VALUE "FIELD", TEXT for each FIELD of the version resource's strings:
+# TEXT as given, whatever it holds, or the configure fails naming VARIABLE.
+function(dplaunch_rc_values out variable text)
+  file(WRITE ${dplaunch_branding_dir}/${variable}.txt "${text}")
+  execute_process(
+    COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/rc_literal.py ${variable}
+            ${dplaunch_branding_dir}/${variable}.txt
+    OUTPUT_VARIABLE literal ERROR_VARIABLE reason RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${reason}")
+  endif()
+  set(values "${${out}}")
+  foreach(field IN LISTS ARGN)
+    string(APPEND values "      VALUE \"${field}\", ${literal}\n")
+  endforeach()
+  set(${out} "${values}" PARENT_SCOPE)
+endfunction()
+set(dplaunch_rc_branding "")
+if(NOT DPLAUNCH_COMPANY_NAME STREQUAL "")
+  dplaunch_rc_values(dplaunch_rc_branding DPLAUNCH_COMPANY_NAME "${DPLAUNCH_COMPANY_NAME}"
+    CompanyName)
+endif()
+set(dplaunch_copyright "${DPLAUNCH_LEGAL_COPYRIGHT}")
+if(dplaunch_copyright STREQUAL "" AND NOT DPLAUNCH_COMPANY_NAME STREQUAL "")
+  set(dplaunch_copyright "Copyright (c) ${DPLAUNCH_COMPANY_NAME}")
+elseif(dplaunch_copyright STREQUAL "")
+  set(dplaunch_copyright "Copyright (c) 2026 the dplaunch developers. MIT License.")
+endif()
+dplaunch_rc_values(dplaunch_rc_branding DPLAUNCH_LEGAL_COPYRIGHT "${dplaunch_copyright}"
+  LegalCopyright)
+if(DPLAUNCH_PRODUCT_NAME STREQUAL "")
+  set(dplaunch_signed_name dplaunch)
+  string(APPEND dplaunch_rc_branding
+    "      VALUE \"FileDescription\", \"dplaunch: starts the dpinst build that suits the running \
+Windows\"\n      VALUE \"ProductName\", \"dplaunch\"\n")
+else()
+  set(dplaunch_signed_name "${DPLAUNCH_PRODUCT_NAME}")
+  dplaunch_rc_values(dplaunch_rc_branding DPLAUNCH_PRODUCT_NAME "${DPLAUNCH_PRODUCT_NAME}"
+    FileDescription ProductName)
+endif()
+# The signature's texts reach the signing step in files, never through a
+# shell or CMake's lists.
+dplaunch_write_if_changed(${dplaunch_branding_dir}/signed-name.txt "${dplaunch_signed_name}")
+dplaunch_write_if_changed(${dplaunch_branding_dir}/signed-url.txt "${DPLAUNCH_PRODUCT_URL}")
+
+# Authenticode signing with a PEM certificate and key or with a PKCS#12
+# file. The password is read from the environment variable
+# DPLAUNCH_SIGN_PASSWORD when the build runs: never cached, never on a
+# command line.
+set(DPLAUNCH_SIGN_CERT "" CACHE FILEPATH
+  "PEM certificate (with its chain) to sign the launchers with; goes with DPLAUNCH_SIGN_KEY")
+set(DPLAUNCH_SIGN_KEY "" CACHE FILEPATH "PEM private key of DPLAUNCH_SIGN_CERT")
+set(DPLAUNCH_SIGN_PKCS12 "" CACHE FILEPATH
+  "PKCS#12 file to sign the launchers with; its password in DPLAUNCH_SIGN_PASSWORD at build time")
+set(DPLAUNCH_SIGN_TIMESTAMP_URL "" CACHE STRING
+  "RFC 3161 time-stamping service for the signature: http:// or https://")
+# A configure that fails here leaves nothing that could be shipped: an
+# earlier build's launchers and release were made with other credentials.
+macro(dplaunch_refuse_signing)
+  dplaunch_remove_outputs()
+  message(FATAL_ERROR ${ARGN})
+endmacro()
+set(dplaunch_sign_files)
+set(dplaunch_sign_credentials)
+if(DPLAUNCH_SIGN_PKCS12 AND (DPLAUNCH_SIGN_CERT OR DPLAUNCH_SIGN_KEY))
+  dplaunch_refuse_signing("Sign with DPLAUNCH_SIGN_PKCS12 or with DPLAUNCH_SIGN_CERT and "
+    "DPLAUNCH_SIGN_KEY, not both")
+elseif(DPLAUNCH_SIGN_PKCS12)
+  set(dplaunch_sign_files DPLAUNCH_SIGN_PKCS12)
+  set(dplaunch_sign_credentials -pkcs12 ${DPLAUNCH_SIGN_PKCS12})
+elseif(DPLAUNCH_SIGN_CERT AND DPLAUNCH_SIGN_KEY)
+  set(dplaunch_sign_files DPLAUNCH_SIGN_CERT DPLAUNCH_SIGN_KEY)
+  set(dplaunch_sign_credentials -certs ${DPLAUNCH_SIGN_CERT} -key ${DPLAUNCH_SIGN_KEY})
+elseif(DPLAUNCH_SIGN_CERT OR DPLAUNCH_SIGN_KEY)
+  dplaunch_refuse_signing("DPLAUNCH_SIGN_CERT and DPLAUNCH_SIGN_KEY go together: give both")
+elseif(DPLAUNCH_SIGN_TIMESTAMP_URL)
+  dplaunch_refuse_signing("DPLAUNCH_SIGN_TIMESTAMP_URL needs DPLAUNCH_SIGN_CERT and "
+    "DPLAUNCH_SIGN_KEY, or DPLAUNCH_SIGN_PKCS12")
+endif()
+dplaunch_check_url(DPLAUNCH_SIGN_TIMESTAMP_URL)
+set(dplaunch_sign_paths)
+foreach(variable IN LISTS dplaunch_sign_files)
+  if(NOT EXISTS "${${variable}}" OR IS_DIRECTORY "${${variable}}")
+    dplaunch_refuse_signing("${variable}: no such file: ${${variable}}")
+  endif()
+  list(APPEND dplaunch_sign_paths ${${variable}})
+endforeach()
+if(dplaunch_sign_credentials)
+  find_program(DPLAUNCH_OSSLSIGNCODE osslsigncode REQUIRED)
+  # The signing tool writes the program name in its ASCII form; the
+  # signing step writes it again in Unicode with these.
+  execute_process(COMMAND ${Python3_EXECUTABLE} -c "import asn1crypto, cryptography"
+    RESULT_VARIABLE status OUTPUT_QUIET ERROR_QUIET)
+  if(NOT status EQUAL 0)
+    dplaunch_refuse_signing("Signing needs Python's asn1crypto and cryptography, which "
+      "${Python3_EXECUTABLE} lacks: install Debian's python3-asn1crypto and "
+      "python3-cryptography, or set Python3_EXECUTABLE to a Python that has them")
+  endif()
+endif()
+# Which credentials are given: with the files themselves, what makes the
+# launchers be signed again.
+dplaunch_write_if_changed(${CMAKE_BINARY_DIR}/signing-inputs.txt
+  "${dplaunch_sign_credentials}\n${DPLAUNCH_SIGN_TIMESTAMP_URL}\n")
+
+# Whatever was made under other settings is no build of these: the
+# launchers, the ZIP, whatever its name, and SHA256SUMS go at once, not at
+# the next build.
+set(dplaunch_settings "")
+foreach(variable CMAKE_BUILD_TYPE DPLAUNCH_EXECUTION_LEVEL DPLAUNCH_EXIT_STATUS
+    DPLAUNCH_FORWARD_ARGUMENTS DPLAUNCH_PRODUCT_NAME DPLAUNCH_COMPANY_NAME
+    DPLAUNCH_LEGAL_COPYRIGHT DPLAUNCH_PRODUCT_URL DPLAUNCH_SIGN_CERT DPLAUNCH_SIGN_KEY
+    DPLAUNCH_SIGN_PKCS12 DPLAUNCH_SIGN_TIMESTAMP_URL)
+  string(APPEND dplaunch_settings "${variable}=${${variable}}\n")
+endforeach()
+set(dplaunch_settings_file ${CMAKE_BINARY_DIR}/release-settings.txt)
+set(dplaunch_old_settings "")
+if(EXISTS ${dplaunch_settings_file})
+  file(READ ${dplaunch_settings_file} dplaunch_old_settings)
+endif()
+if(NOT "${dplaunch_old_settings}" STREQUAL "${dplaunch_settings}")
+  dplaunch_remove_outputs()
+  file(WRITE ${dplaunch_settings_file} "${dplaunch_settings}")
+endif()

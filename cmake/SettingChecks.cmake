@@ -1,0 +1,54 @@
+# Checks that every build setting's value is one it knows, at configure
+# time, each refusal naming the setting and what it takes.
+
+# VARIABLE holds one of CMake's own true or false words, in any case.
+function(dplaunch_check_switch variable)
+  string(TOUPPER "${${variable}}" word)
+  if(NOT word MATCHES "^(ON|OFF|TRUE|FALSE|YES|NO|1|0)$")
+    message(FATAL_ERROR "${variable} is '${${variable}}'; it must be ON or OFF (or TRUE/FALSE, "
+      "YES/NO, 1/0)")
+  endif()
+endfunction()
+
+# VARIABLE holds one of the words CHOICE...
+function(dplaunch_check_choice variable)
+  if(NOT "${${variable}}" IN_LIST ARGN)
+    list(POP_BACK ARGN last)
+    list(JOIN ARGN ", " others)
+    message(FATAL_ERROR "${variable} is '${${variable}}'; it must be ${others} or ${last}")
+  endif()
+endfunction()
+
+# VARIABLE is empty or an http:// or https:// URL with a host, in
+# printable ASCII without blanks: what a signature's link or a time-stamping
+# service can be. No user name before the host, which would let a link read
+# as another site's.
+function(dplaunch_check_url variable)
+  set(label "[a-z0-9]([a-z0-9-]*[a-z0-9])?")
+  set(host "(${label}(\\.${label})*|\\[[0-9a-f:.]+\\])")
+  string(TOLOWER "${${variable}}" url)
+  if(NOT url STREQUAL "" AND NOT url MATCHES "^https?://${host}(:[0-9]+)?([/?#][!-~]*)?$")
+    message(FATAL_ERROR "${variable} is '${${variable}}'; it must be an https:// or http:// URL "
+      "with a host, in printable ASCII without blanks")
+  endif()
+endfunction()
+
+# VARIABLE is a whole number of at least 1.
+function(dplaunch_check_count variable)
+  if(NOT "${${variable}}" MATCHES "^[1-9][0-9]*$")
+    message(FATAL_ERROR "${variable} is '${${variable}}'; it must be a whole number of at least 1")
+  endif()
+endfunction()
+
+# Writes TEXT to PATH as it stands, with nothing expanded, and only when
+# PATH does not hold it yet, so that what depends on PATH is made again only
+# when TEXT changes.
+function(dplaunch_write_if_changed path text)
+  if(EXISTS "${path}")
+    file(READ "${path}" old)
+    if("${old}" STREQUAL "${text}")
+      return()
+    endif()
+  endif()
+  file(WRITE "${path}" "${text}")
+endfunction()

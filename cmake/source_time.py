@@ -1,0 +1,63 @@
+#!/usr/bin/env python3
+"""source_time.py SOURCE [FILE]: the time that a release of SOURCE carries,
+in seconds since 1970 (UTC): SOURCE_DATE_EPOCH when set, else the last
+commit's time, from the file that `git archive` fills in for an archive,
+else from the checkout itself. Printed, or written to FILE, which is left
+untouched when it already holds that time, so that what depends on it is
+made again only when the time changes."""
+import os
+import subprocess
+import sys
+
+
+class SourceTimeError(Exception):
+    pass
+
+
+def SourceTime(source):
+    epoch = os.environ.get("SOURCE_DATE_EPOCH")
+    if epoch:
+        if not epoch.isdigit():
+            raise SourceTimeError(f"SOURCE_DATE_EPOCH is '{epoch}'; it must be a count of seconds")
+        return int(epoch)
+    with open(os.path.join(source, "cmake", "commit-time.txt"), encoding="ascii") as stream:
+        recorded = stream.read().strip()
+    if recorded.isdigit():
+        return int(recorded)
+    # A checkout of its own, not a folder inside some other one.
+    try:
+        top = subprocess.run(["git", "-C", source, "rev-parse", "--show-toplevel"],
+                             capture_output=True, text=True, check=True).stdout.strip()
+        if os.path.realpath(top) == os.path.realpath(source):
+            result = subprocess.run(["git", "-C", source, "log", "-1", "--format=%ct"],
+                                    capture_output=True, text=True, check=True)
+            return int(result.stdout.strip())
+    except (OSError, subprocess.CalledProcessError, ValueError):
+        pass
+    raise SourceTimeError(
+        "no commit time for the release: build from a git clone or from its "
+        "`git archive`, or set SOURCE_DATE_EPOCH")
+
+
+def main():
+    try:
+        text = f"{SourceTime(sys.argv[1])}\n"
+    except (OSError, SourceTimeError) as error:
+        sys.exit(f"dplaunch: {error}")
+    if len(sys.argv) < 3:
+        sys.stdout.write(text)
+        return
+    path = sys.argv[2]
+    try:
+        with open(path, encoding="ascii") as stream:
+            if stream.read() == text:
+                return
+    except OSError:
+        pass
+    with open(path + ".partial", "w", encoding="ascii", newline="\n") as stream:
+        stream.write(text)
+    os.replace(path + ".partial", path)
+
+
+if __name__ == "__main__":
+    main()

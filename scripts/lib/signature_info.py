@@ -1,0 +1,118 @@
+#!/usr/bin/env python3
+"""signature_info.py EXE [FIELD]: what EXE's Authenticode signature says,
+read from the file's own certificate table: as a JSON object, or FIELD's
+text alone (UTF-8, exactly as stored). The fields: signer (the signing
+certificate's subject), program_name and program_name_form (the SpcString
+form it is stored in: "unicode", the BMPString that Windows shows as
+written, or "ascii", whose bytes Windows takes one letter each),
+program_name_bytes (the stored bytes, in hexadecimal), url, signing_time
+(UTC, ISO 8601) and timestamped ("yes" or "no"). Exits 1 when FIELD is not
+there, 2 when EXE carries no signature that can be read. Needs Python's
+asn1crypto (Debian's python3-asn1crypto)."""
+import json
+import struct
+import sys
+
+from asn1crypto import cms
+
+OPUS_INFO = "1.3.6.1.4.1.311.2.1.12"
+# Unsigned attributes that hold a time-stamp: a PKCS#9 countersignature
+# and Microsoft's RFC 3161 one.
+TIMESTAMPS = {"1.2.840.113549.1.9.6", "1.3.6.1.4.1.311.3.3.1"}
+
+
+class Unreadable(Exception):
+    pass
+
+
+def ReadSignature(data):
+    if data[:2] != b"MZ" or len(data) < 0x40:
+        raise Unreadable("no MZ header")
+    pe, = struct.unpack_from("<I", data, 0x3C)
+    if data[pe:pe + 4] != b"PE\0\0":
+        raise Unreadable("no PE signature")
+    optional = pe + 24
+    magic, = struct.unpack_from("<H", data, optional)
+    directories = optional + (96 if magic == 0x10B else 112)
+    offset, size = struct.unpack_from("<II", data, directories + 8 * 4)
+    if size < 8 or offset + size > len(data):
+        raise Unreadable("no certificate table")
+    length, revision, kind = struct.unpack_from("<IHH", data, offset)
+    if revision != 0x0200 or kind != 0x0002 or length > size:
+        raise Unreadable("no Authenticode signature")
+    return cms.ContentInfo.load(data[offset + 8:offset + length])["content"]
+
+
+def Elements(der):
+    """(tag byte, contents) of each DER element in der, walked by hand: the
+    SpcString's form is in its tag, which a library would hide."""
+    offset = 0
+    while offset < len(der):
+        tag, length = der[offset], der[offset + 1]
+        offset += 2
+        if length & 0x80:
+            count = length & 0x7F
+            length = int.from_bytes(der[offset:offset + count], "big")
+            offset += count
+        yield tag, der[offset:offset + length]
+        offset += length
+
+
+def ReadOpusInfo(value, info):
+    (tag, sequence), = Elements(value)
+    if tag != 0x30:
+        raise Unreadable("SpcSpOpusInfo is not a SEQUENCE")
+    for tag, contents in Elements(sequence):
+        (inner, text), = Elements(contents)
+        if tag == 0xA0:
+            # SpcString: [0] BMPString (UTF-16, big-endian) or [1] IA5String.
+            if inner == 0x80:
+                info["program_name_form"] = "unicode"
+                info["program_name"] = text.decode("utf-16-be", "surrogatepass")
+            elif inner == 0x81:
+                info["program_name_form"] = "ascii"
+                info["program_name"] = text.decode("latin-1")
+            else:
+                raise Unreadable(f"SpcString with tag {inner:#x}")
+            info["program_name_bytes"] = text.hex()
+        elif tag == 0xA1 and inner == 0x80:
+            info["url"] = text.decode("latin-1")
+
+
+def ReadInfo(data):
+    signed = ReadSignature(data)
+    signer = signed["signer_infos"][0]
+    info = {}
+    serial = signer["sid"].chosen["serial_number"].native
+    for choice in signed["certificates"]:
+        if choice.chosen.serial_number == serial:
+            info["signer"] = choice.chosen.subject.human_friendly
+    for attribute in signer["signed_attrs"]:
+        kind = attribute["type"].dotted
+        if kind == OPUS_INFO:
+            ReadOpusInfo(attribute["values"][0].dump(), info)
+        elif attribute["type"].native == "signing_time":
+            info["signing_time"] = attribute["values"][0].native.strftime("%Y-%m-%dT%H:%M:%SZ")
+    unsigned = signer["unsigned_attrs"]
+    stamped = unsigned.native is not None and any(a["type"].dotted in TIMESTAMPS for a in unsigned)
+    info["timestamped"] = "yes" if stamped else "no"
+    return info
+
+
+def main():
+    with open(sys.argv[1], "rb") as stream:
+        data = stream.read()
+    try:
+        info = ReadInfo(data)
+    except (Unreadable, ValueError, struct.error) as error:
+        print(f"no signature: {error}", file=sys.stderr)
+        sys.exit(2)
+    if len(sys.argv) < 3:
+        print(json.dumps(info, ensure_ascii=False, indent=1))
+        return
+    if sys.argv[2] not in info:
+        sys.exit(1)
+    sys.stdout.buffer.write(info[sys.argv[2]].encode("utf-8", "surrogatepass"))
+
+
+main()
