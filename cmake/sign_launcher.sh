@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# sign_launcher.sh PYTHON UNSIGNED OUT ZIP SUMS OTHER BRANDING TIME_FILE
-#                  TIMESTAMP_URL [CREDENTIAL...]:
+# sign_launcher.sh PYTHON OSSLSIGNCODE UNSIGNED OUT ZIP SUMS OTHER BRANDING
+#                  TIME_FILE TIMESTAMP_URL [CREDENTIAL...]:
 # makes OUT, a launcher to ship, from the linked UNSIGNED: signed with
-# SHA-256 Authenticode when CREDENTIAL... are given (osslsigncode's own
+# SHA-256 Authenticode by OSSLSIGNCODE when CREDENTIAL... are given (its own
 # arguments for the certificate and key: -certs C -key K, or -pkcs12 P),
 # else a copy. The signature's program name and URL are read from
 # BRANDING/signed-name.txt and BRANDING/signed-url.txt, as given; the
@@ -19,15 +19,16 @@
 set -euo pipefail
 
 python=$1
-unsigned=$2
-out=$3
-zip=$4
-sums=$5
-other=$6
-branding=$7
-time_file=$8
-timestamp_url=$9
-shift 9
+osslsigncode=$2
+unsigned=$3
+out=$4
+zip=$5
+sums=$6
+other=$7
+branding=$8
+time_file=$9
+timestamp_url=${10}
+shift 10
 partial="$out.signing"
 rm -f "$out" "$partial" "$partial.stamped" "$zip" "$sums"
 
@@ -65,13 +66,14 @@ if [ -n "$url" ]; then
 fi
 status=0
 # In a session of its own the tool has no terminal to ask, whatever it finds
-# that needs a password.
-if [ -n "${DPLAUNCH_SIGN_PASSWORD+set}" ]; then
+# that needs a password. An empty password, a PKCS#12 file's without one,
+# is none to read: the tool refuses to read an empty one.
+if [ -n "${DPLAUNCH_SIGN_PASSWORD:-}" ]; then
   printf '%s' "$DPLAUNCH_SIGN_PASSWORD" |
-    setsid -w osslsigncode "${arguments[@]}" -readpass - -in "$unsigned" -out "$partial" \
+    setsid -w "$osslsigncode" "${arguments[@]}" -readpass - -in "$unsigned" -out "$partial" \
       >/dev/null || status=$?
 else
-  setsid -w osslsigncode "${arguments[@]}" -in "$unsigned" -out "$partial" </dev/null \
+  setsid -w "$osslsigncode" "${arguments[@]}" -in "$unsigned" -out "$partial" </dev/null \
     >/dev/null || status=$?
 fi
 if [ "$status" -ne 0 ] || [ ! -s "$partial" ]; then
@@ -81,7 +83,7 @@ fi
   </dev/null || Fail "signing $unsigned failed"
 # The time-stamp countersigns the signature as it now stands.
 if [ -n "$timestamp_url" ]; then
-  setsid -w osslsigncode add -h sha256 -ts "$timestamp_url" -in "$partial" -out "$partial.stamped" \
+  setsid -w "$osslsigncode" add -h sha256 -ts "$timestamp_url" -in "$partial" -out "$partial.stamped" \
     </dev/null >/dev/null || Fail "time-stamping $unsigned at $timestamp_url failed"
   mv -f "$partial.stamped" "$partial"
 fi

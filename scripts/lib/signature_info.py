@@ -115,4 +115,5 @@ def main():
     sys.stdout.buffer.write(info[sys.argv[2]].encode("utf-8", "surrogatepass"))
 
 
-main()
+if __name__ == "__main__":
+    main()

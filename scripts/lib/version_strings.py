@@ -122,4 +122,5 @@ def main():
     sys.stdout.buffer.write(strings[sys.argv[2]].encode("utf-8", "surrogatepass"))
 
 
-main()
+if __name__ == "__main__":
+    main()

@@ -117,6 +117,28 @@ for launcher in dplaunch.exe dplaunch-deploy.exe; do
   [ "$name" = "$product" ] || Fail "branded $launcher: ProductName is '$name'"
   [ -x "$exe" ] || Fail "branded $launcher: signed, it cannot be run"
 done
+# scripts/inspect says what the branded deploy launcher is, every part read
+# from the file: its imports as objdump reads them too.
+exe="$work/branded/dplaunch-deploy.exe"
+signed_at=$(date -u -d "@$(python3 "$source_dir/cmake/source_time.py" "$source_dir")" +%Y-%m-%dT%H:%M:%SZ)
+mapfile -t imports < <(i686-w64-mingw32-objdump -p "$exe" |
+  sed -n '/DLL Name: KERNEL32.dll/,/^$/s/^\t[0-9a-f]*\t *[0-9]* *\([A-Za-z0-9_]*\)$/  KERNEL32.dll!\1/p')
+{
+  printf '%s\n' "file: dplaunch-deploy.exe" "size: $(stat -c %s "$exe") bytes" \
+    "settings: exit status: 0, 3010 or 1603; arguments passed on" "version resource:" \
+    "  ProductName: $product" "  FileDescription: $product" \
+    "  LegalCopyright: Copyright (c) 2026 the dplaunch developers. MIT License." \
+    "  FileVersion: $version" "  ProductVersion: $version" "  InternalName: dplaunch-deploy" \
+    "  OriginalFilename: dplaunch-deploy.exe" "imports: ${#imports[@]} functions from KERNEL32.dll"
+  printf '%s\n' "${imports[@]}"
+  printf '%s\n' "signature:" "  signer: Common Name: signer" \
+    "  program name: $product (unicode form)" "  URL: $url" "  signing time: $signed_at" \
+    "  time-stamped: no"
+} >"$work/inspect.expected"
+"$python" "$source_dir/scripts/inspect" "$exe" >"$work/inspect.got" || Fail "inspect failed"
+cmp "$work/inspect.expected" "$work/inspect.got" ||
+  Fail "inspect says: $(diff "$work/inspect.expected" "$work/inspect.got")"
+
 # A time-stamp is added to the signature as it was finally made: it still
 # names the author in Unicode form, and the stamp verifies.
 openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=stamper" \
@@ -156,6 +178,13 @@ Configure pkcs12 -DDPLAUNCH_SIGN_PKCS12="$keys/signer.p12"
 DPLAUNCH_SIGN_PASSWORD=$password Build pkcs12 dplaunch || Fail "PKCS#12 signing failed: $(cat "$work/pkcs12.log")"
 ExpectVerifies "$work/pkcs12/dplaunch.exe"
 ExpectSignatureOnly "$work/pkcs12/dplaunch.exe"
+# A PKCS#12 file without a password signs with the password set empty.
+openssl pkcs12 -export -in "$keys/signer.pem" -inkey "$keys/signer.key" -out "$keys/open.p12" \
+  -passout pass:
+Configure open-pkcs12 -DDPLAUNCH_SIGN_PKCS12="$keys/open.p12"
+DPLAUNCH_SIGN_PASSWORD='' Build open-pkcs12 dplaunch ||
+  Fail "PKCS#12 signing without a password failed: $(cat "$work/open-pkcs12.log")"
+ExpectVerifies "$work/open-pkcs12/dplaunch.exe"
 DPLAUNCH_SIGN_PASSWORD=$password cmake --build "$work/pkcs12" --target dplaunch --verbose --clean-first \
   >>"$work/pkcs12.log" 2>&1
 if grep -rqF "$password" "$work/pkcs12.log" "$work/pkcs12/CMakeCache.txt" "$work/pkcs12/CMakeFiles"; then
@@ -185,8 +214,8 @@ for file in direct.exe direct.zip direct.sums direct-other.exe; do
   cp "$work/unsigned/dplaunch.exe" "$work/$file"
 done
 echo 1700000000 >"$work/direct-time.txt"
-if "$source_dir/cmake/sign_launcher.sh" "$python" "$work/unsigned/dplaunch.exe" "$work/direct.exe" \
-  "$work/direct.zip" "$work/direct.sums" "$work/direct-other.exe" "$work/unsigned/branding" \
+if "$source_dir/cmake/sign_launcher.sh" "$python" osslsigncode "$work/unsigned/dplaunch.exe" \
+  "$work/direct.exe" "$work/direct.zip" "$work/direct.sums" "$work/direct-other.exe" "$work/unsigned/branding" \
   "$work/direct-time.txt" "" -certs "$keys/signer.pem" -key "$keys/stranger.key" >"$work/direct.log" 2>&1; then
   Fail "signing with the wrong key succeeded"
 fi
