@@ -38,42 +38,47 @@ function(dplaunch_describe_build description_out suffix_out exit_status forward)
   set(${suffix_out} "${suffix}" PARENT_SCOPE)
 endfunction()
 
-# Compiled and linked the way the launcher is, so that an empty program built
-# with it is the baseline for the launcher's size. ENTRY is the function the
-# process starts in. No C or C++ runtime is linked: nothing runs before the
-# entry, nothing imports more than KERNEL32.dll, and a call that the compiler
-# emits on its own (memset, memcpy, a stack probe for a frame over 4 KiB)
-# finds no library to come from and fails the link.
+# The image's options: a small self-contained program. No C or C++ runtime
+# is linked: nothing runs before the entry, nothing imports more than
+# KERNEL32.dll, and a call that the compiler emits on its own (memset,
+# memcpy, a stack probe for a frame over 4 KiB) finds no library to come
+# from and fails the link.
+add_library(dplaunch_release_image INTERFACE)
+# Compiled as one program at the link, with these choices: what one file
+# calls of another is shaped to its callers, which keeps each launcher in
+# fewer file blocks. The plain Pentium, as Windows 2000 and XP run on: no
+# CMOV, no SSE.
+set(dplaunch_code_options -Os -march=i586 -flto -flto-partition=none)
+target_compile_options(dplaunch_release_image INTERFACE
+  $<$<COMPILE_LANGUAGE:CXX>:${dplaunch_code_options} -fno-exceptions -fno-rtti
+    -fno-asynchronous-unwind-tables -ffunction-sections -fdata-sections>)
+target_compile_definitions(dplaunch_release_image INTERFACE UNICODE _UNICODE)
+target_link_options(dplaunch_release_image INTERFACE
+  ${dplaunch_code_options}
+  -nostdlib -nostartfiles -s
+  -Wl,--subsystem,console
+  # Windows 2000 and XP refuse to load a file marked for a newer Windows.
+  -Wl,--major-os-version,4 -Wl,--minor-os-version,0
+  -Wl,--major-subsystem-version,4 -Wl,--minor-subsystem-version,0
+  -Wl,--gc-sections
+  -Wl,--dynamicbase -Wl,--nxcompat
+  # Nothing in the image registers an exception handler, so it says so:
+  # Windows then calls no handler that points into it, which is what an
+  # overwritten exception record on the stack would need.
+  -Wl,--no-seh
+  -Wl,--tsaware
+  # No link time in the header: the same source gives the same bytes.
+  -Wl,--no-insert-timestamp)
+target_link_libraries(dplaunch_release_image INTERFACE kernel32)
+target_link_libraries(dplaunch_core PUBLIC dplaunch_release_image)
+
+# TARGET, a program of the image, starts in the function ENTRY; an empty
+# program built so is the baseline for the launcher's size.
 function(dplaunch_build_like_release target entry)
-  target_compile_options(${target} PRIVATE
-    $<$<COMPILE_LANGUAGE:CXX>:${DPLAUNCH_WARNINGS} -Os -fno-exceptions -fno-rtti
-      -fno-asynchronous-unwind-tables -ffunction-sections -fdata-sections
-      # The plain Pentium, as Windows 2000 and XP run on: no CMOV, no SSE.
-      -march=i586
-      # Optimised as one program: what one file calls of another is shaped
-      # to its callers, which keeps each launcher in fewer file blocks.
-      -flto -flto-partition=none>)
-  target_compile_definitions(${target} PRIVATE UNICODE _UNICODE)
-  target_link_options(${target} PRIVATE
-    # The whole program is compiled here, with the compile's own choices.
-    -Os -march=i586 -flto -flto-partition=none
-    -nostdlib -nostartfiles -s
-    # i386 symbols carry a leading underscore.
-    -Wl,-e,_${entry}
-    -Wl,--subsystem,console
-    # Windows 2000 and XP refuse to load a file marked for a newer Windows.
-    -Wl,--major-os-version,4 -Wl,--minor-os-version,0
-    -Wl,--major-subsystem-version,4 -Wl,--minor-subsystem-version,0
-    -Wl,--gc-sections
-    -Wl,--dynamicbase -Wl,--nxcompat
-    # Nothing in the image registers an exception handler, so it says so:
-    # Windows then calls no handler that points into it, which is what an
-    # overwritten exception record on the stack would need.
-    -Wl,--no-seh
-    -Wl,--tsaware
-    # No link time in the header: the same source gives the same bytes.
-    -Wl,--no-insert-timestamp)
-  target_link_libraries(${target} PRIVATE kernel32)
+  target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${DPLAUNCH_WARNINGS}>)
+  # i386 symbols carry a leading underscore.
+  target_link_options(${target} PRIVATE -Wl,-e,_${entry})
+  target_link_libraries(${target} PRIVATE dplaunch_release_image)
 endfunction()
 
 # The files to ship and the release made from them. The ZIP's name carries
@@ -116,8 +121,9 @@ function(dplaunch_add_launcher name other exit_status forward)
   set_property(SOURCE ${rc} APPEND PROPERTY OBJECT_DEPENDS ${DPLAUNCH_MANIFEST})
 
   string(REPLACE "-" "_" target ${name})
-  add_executable(${target}_unsigned ${DPLAUNCH_SOURCES} ${DPLAUNCH_ENTRY_SOURCE} ${rc})
+  add_executable(${target}_unsigned ${PROJECT_SOURCE_DIR}/src/main.cpp ${rc})
   dplaunch_build_like_release(${target}_unsigned StartLauncherProcess)
+  target_link_libraries(${target}_unsigned PRIVATE dplaunch_core)
   set_target_properties(${target}_unsigned PROPERTIES
     OUTPUT_NAME ${name} RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/unsigned)
   if(exit_status STREQUAL "tool")

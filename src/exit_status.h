@@ -1,7 +1,7 @@
 #ifndef DPLAUNCH_EXIT_STATUS_H
 #define DPLAUNCH_EXIT_STATUS_H
 
-#include "launch_sequence.h"
+#include "launch_outcome.h"
 
 enum ExitStatusRule {
   kExitStatusZero,      // 0 always; the lines carry the result

@@ -10,10 +10,10 @@ program_name_bytes (the stored bytes, in hexadecimal), url, signing_time
 there, 2 when EXE carries no signature that can be read. Needs Python's
 asn1crypto (Debian's python3-asn1crypto)."""
 import json
-import struct
 import sys
 
 from asn1crypto import cms
+from pe_file import DIRECTORY_CERTIFICATES, Directory, Unpack, Unreadable
 
 OPUS_INFO = "1.3.6.1.4.1.311.2.1.12"
 # Unsigned attributes that hold a time-stamp: a PKCS#9 countersignature
@@ -21,23 +21,11 @@ OPUS_INFO = "1.3.6.1.4.1.311.2.1.12"
 TIMESTAMPS = {"1.2.840.113549.1.9.6", "1.3.6.1.4.1.311.3.3.1"}
 
 
-class Unreadable(Exception):
-    pass
-
-
 def ReadSignature(data):
-    if data[:2] != b"MZ" or len(data) < 0x40:
-        raise Unreadable("no MZ header")
-    pe, = struct.unpack_from("<I", data, 0x3C)
-    if data[pe:pe + 4] != b"PE\0\0":
-        raise Unreadable("no PE signature")
-    optional = pe + 24
-    magic, = struct.unpack_from("<H", data, optional)
-    directories = optional + (96 if magic == 0x10B else 112)
-    offset, size = struct.unpack_from("<II", data, directories + 8 * 4)
+    offset, size = Directory(data, DIRECTORY_CERTIFICATES)
     if size < 8 or offset + size > len(data):
         raise Unreadable("no certificate table")
-    length, revision, kind = struct.unpack_from("<IHH", data, offset)
+    length, revision, kind = Unpack("<IHH", data, offset)
     if revision != 0x0200 or kind != 0x0002 or length > size:
         raise Unreadable("no Authenticode signature")
     return cms.ContentInfo.load(data[offset + 8:offset + length])["content"]
@@ -104,7 +92,7 @@ def main():
         data = stream.read()
     try:
         info = ReadInfo(data)
-    except (Unreadable, ValueError, struct.error) as error:
+    except (Unreadable, ValueError) as error:
         print(f"no signature: {error}", file=sys.stderr)
         sys.exit(2)
     if len(sys.argv) < 3:

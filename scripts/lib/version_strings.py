@@ -4,42 +4,21 @@ resource, read from the file itself: as a JSON object, or FIELD's text
 alone (UTF-8, exactly as stored). Exits 1 when FIELD is not there, 2 when
 EXE has no version resource that can be read."""
 import json
-import struct
 import sys
+
+from pe_file import DIRECTORY_RESOURCES, Directory, FileOffset, Unpack, Unreadable
 
 RT_VERSION = 16
 
 
-class Unreadable(Exception):
-    pass
-
-
-def Unpack(layout, data, offset):
-    try:
-        return struct.unpack_from(layout, data, offset)
-    except struct.error as error:
-        raise Unreadable(str(error)) from error
-
-
 def FindResourceSection(data):
-    if data[:2] != b"MZ":
-        raise Unreadable("no MZ header")
-    pe, = Unpack("<I", data, 0x3C)
-    if data[pe:pe + 4] != b"PE\0\0":
-        raise Unreadable("no PE signature")
-    sections, = Unpack("<H", data, pe + 6)
-    optional_size, = Unpack("<H", data, pe + 20)
-    optional = pe + 24
-    magic, = Unpack("<H", data, optional)
-    directories = optional + (96 if magic == 0x10B else 112)
-    resource_rva, _ = Unpack("<II", data, directories + 8 * 2)
-    table = optional + optional_size
-    for index in range(sections):
-        entry = table + 40 * index
-        size, rva, raw_size, raw = Unpack("<IIII", data, entry + 8)
-        if rva <= resource_rva < rva + max(size, raw_size):
-            return raw + resource_rva - rva, raw - rva
-    raise Unreadable("no resource section")
+    """The resource directory's file offset, and what turns an address in
+    it into a file offset."""
+    rva, _ = Directory(data, DIRECTORY_RESOURCES)
+    if rva == 0:
+        raise Unreadable("no resource section")
+    base = FileOffset(data, rva)
+    return base, base - rva
 
 
 def FirstEntry(data, base, directory, wanted=None):

@@ -1,0 +1,61 @@
+"""What a launcher is expected to write, built from its lines, with the
+system's texts asked of the prefix under test; and what a terminal showed
+of a console, as the text a person reads."""
+import re
+
+import harness
+
+
+def StartLines(bits):
+    return (b"Running dpinst depending on the underlying platform\r\n"
+            b"We are on a %d-bit OS.\r\n" % bits)
+
+
+def NormalRun(bits, process=0, thread=None):
+    """The six lines of a run without failure."""
+    thread = process if thread is None else thread
+    return (StartLines(bits) + b"CreateProcess succeeded\r\nProcess finished.\r\n" +
+            b"Process exit code = 0x%X\r\nThread exit code = 0x%X\r\n" % (process, thread))
+
+
+def FailedStart(suite, code):
+    """The lines of a run whose tool could not be started, as a file gets
+    them: the system's own text for CODE, its line break, and the report's."""
+    return (StartLines(suite.prefix.bits) + b"ERROR: CreateProcess(): 0x%X: " % code +
+            harness.SystemText(suite, code) + b"\r\nNo process created\r\n")
+
+
+def OnConsole(expected):
+    """What a terminal shows of lines that a console got: no CR, since the
+    terminal adds its own to each line feed."""
+    return expected.replace(b"\r", b"")
+
+
+def FailedStartOnConsole(suite, code):
+    return OnConsole(StartLines(suite.prefix.bits) + b"ERROR: CreateProcess(): 0x%X: " % code +
+                     harness.SystemText(suite, code, utf8=True) + b"\r\nNo process created\r\n")
+
+
+CURSOR_FORWARD = re.compile(rb"\x1b\[(\d*)C")
+CSI = re.compile(rb"\x1b\[[0-?]*[ -/]*[@-~]")
+OSC = re.compile(rb"\x1b\][^\x07\x1b]*(?:\x07|\x1b\\)")
+
+
+def ConsoleText(shown):
+    """What a terminal showed, as plain text: a cursor moved forward as the
+    blanks it stands for, every other control sequence (CSI, such as Wine's
+    cursor hiding and erasing to the line's end at write boundaries, and
+    OSC) dropped, and no CR."""
+    text = CURSOR_FORWARD.sub(lambda match: b" " * int(match.group(1) or 1), shown)
+    text = CSI.sub(b"", text)
+    text = OSC.sub(b"", text)
+    return text.replace(b"\r", b"")
+
+
+def Difference(expected, actual):
+    """Where two outputs part, in one line."""
+    at = next((i for i, (a, b) in enumerate(zip(expected, actual)) if a != b),
+              min(len(expected), len(actual)))
+    start = max(0, at - 16)
+    return (f"output differs at byte {at}: expected {expected[start:at + 24]!r}, "
+            f"got {actual[start:at + 24]!r}")

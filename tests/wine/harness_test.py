@@ -1,0 +1,77 @@
+"""The harness's one rerun after Wine's own start failure, proven with
+shell commands that stand in for Wine: a run that meets the failure once is
+made again and noted; a second failure stands; a client's status counts as
+the failure's sign; and a run that does not end is stopped in time."""
+import os
+import shutil
+import tempfile
+import unittest
+from unittest import mock
+
+import harness
+
+FAULT = "ERROR: CreateProcess(): 0x54F: Internal error.\r\n"
+
+
+class Suite:
+    def __init__(self, folder):
+        self.prefix = harness.NewPrefix("win64", folder)
+        self.traces_dir = os.path.join(folder, "traces")
+        self.notes = []
+
+    def Note(self, text):
+        self.notes.append(text)
+
+
+def FailingTimes(count, line=FAULT, result=None):
+    """A command that writes LINE (or writes RESULT to result.txt) on its
+    first COUNT runs, and a normal line after them."""
+    fail = f"printf '{line}'" if result is None else f"echo {result} >result.txt"
+    return ["sh", "-c", f"n=$(cat runs 2>/dev/null || echo 0); echo $((n + 1)) >runs; "
+                        f"if [ $n -lt {count} ]; then {fail}; else echo normal >result.txt; "
+                        "printf 'normal\\r\\n'; fi"]
+
+
+class RerunTest(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, self.folder)
+        self.suite = Suite(self.folder)
+
+    def Runs(self):
+        with open(os.path.join(self.folder, "runs"), encoding="ascii") as stream:
+            return int(stream.read())
+
+    def test_reruns(self):
+        cases = [
+            ("a fault once is made again", FailingTimes(1), (), 2, b"normal\r\n", 1),
+            ("a fault twice stands", FailingTimes(2), (), 2, FAULT.encode(), 1),
+            ("no fault, one run", FailingTimes(0), (), 1, b"normal\r\n", 0),
+            ("a client's 1359 is the fault's sign", FailingTimes(1, result="errorlevel=1359"),
+             ("result.txt",), 2, b"normal\r\n", 1),
+            ("a client's other status is none", FailingTimes(1, result="errorlevel=1603"),
+             ("result.txt",), 1, b"", 0),
+        ]
+        for name, command, results, runs, output, notes in cases:
+            with self.subTest(name):
+                for leftover in ("runs", "result.txt"):
+                    if os.path.exists(os.path.join(self.folder, leftover)):
+                        os.remove(os.path.join(self.folder, leftover))
+                self.suite.notes = []
+                run = harness.Start(self.suite, self.folder, command, results=results)
+                self.assertEqual(self.Runs(), runs)
+                self.assertEqual(run.output, output)
+                self.assertEqual(len(self.suite.notes), notes)
+                if notes:
+                    self.assertIn("0x54F" if not results else "1359", self.suite.notes[0])
+                    self.assertEqual(len(os.listdir(self.suite.traces_dir)), 1)
+                    shutil.rmtree(self.suite.traces_dir)
+
+    def test_time_limit(self):
+        with mock.patch.object(harness, "RUN_SECONDS", 1):
+            run = harness.Start(self.suite, self.folder, ["sh", "-c", "sleep 30"])
+        self.assertTrue(run.timed_out)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,117 @@
+"""Runs the Wine cases on one prefix and reports them: a line for each case
+that fails, with what differed, a note for each run made again after
+Wine's own start failure, and, with verbose, a line for each case that
+passes."""
+import dataclasses
+import os
+import shutil
+import sys
+import unittest
+
+import harness
+from wine_case import WineCase
+
+MODULES = ["test_runs", "test_languages", "test_consoles", "test_locations", "test_status",
+           "test_deploy"]
+# A reason that names a missing program is shown even when skips are not.
+MISSING_PROGRAM = "no makensis"
+
+
+@dataclasses.dataclass
+class Suite:
+    exe: str
+    stand_ins: str
+    exit_status: str
+    forward: bool
+    tool_status_exe: str
+    deploy_exe: str
+    pattern: str
+    verbose: bool
+    build_root: str
+    prefix: harness.Prefix = None
+    cases_dir: str = ""
+    current: str = ""
+    texts: dict = dataclasses.field(default_factory=dict)
+
+    @property
+    def traces_dir(self):
+        return os.path.join(self.build_root, "wine-traces")
+
+    def Wanted(self, name):
+        return self.pattern in name
+
+    def Note(self, text):
+        print(f"note {self.prefix.name} {self.current}: {text}", flush=True)
+
+
+class Report(unittest.TestResult):
+    """Counts and prints each case: a subTest, named by its message."""
+
+    def __init__(self, suite):
+        super().__init__()
+        self.suite = suite
+        self.passed = 0
+        self.failed = 0
+        self.skip_reasons = set()
+
+    def startTest(self, test):
+        super().startTest(test)
+        self.suite.current = test.id().split(".", 1)[-1]
+
+    def Say(self, word, name, text=""):
+        print(f"{word} {self.suite.prefix.name} {name}{': ' + text if text else ''}", flush=True)
+
+    def addSubTest(self, test, subtest, err):
+        super().addSubTest(test, subtest, err)
+        name = subtest._message  # pylint: disable=protected-access
+        if err is None:
+            self.passed += 1
+            if self.suite.verbose:
+                self.Say("ok  ", name)
+            return
+        self.failed += 1
+        self.Say("FAIL", name, Reason(err))
+
+    def addFailure(self, test, err):
+        super().addFailure(test, err)
+        self.failed += 1
+        self.Say("FAIL", test.id(), Reason(err))
+
+    def addError(self, test, err):
+        super().addError(test, err)
+        self.failed += 1
+        self.Say("FAIL", test.id(), Reason(err))
+
+    def addSkip(self, test, reason):
+        super().addSkip(test, reason)
+        if reason in self.skip_reasons:
+            return
+        self.skip_reasons.add(reason)
+        if self.suite.verbose or reason.startswith(MISSING_PROGRAM):
+            name = getattr(test, "_message", None) or test.id().split(".", 1)[-1]
+            self.Say("skip", name, reason)
+
+
+def Reason(err):
+    kind, value, _ = err
+    text = str(value).splitlines()[0] if str(value) else kind.__name__
+    return text if kind is AssertionError else f"{kind.__name__}: {text}"
+
+
+def RunPrefix(suite, name):
+    """Runs every case on prefix NAME: (passed, failed)."""
+    suite.prefix = harness.NewPrefix(name, os.path.join(suite.build_root, "wine"))
+    suite.cases_dir = os.path.join(suite.build_root, "wine-tests", name)
+    suite.texts = {}
+    shutil.rmtree(suite.cases_dir, ignore_errors=True)
+    os.makedirs(suite.cases_dir)
+    WineCase.suite = suite
+    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    cases = unittest.defaultTestLoader.loadTestsFromNames(MODULES)
+    report = Report(suite)
+    harness.StartServer(suite.prefix)
+    try:
+        cases.run(report)
+    finally:
+        harness.StopServer(suite.prefix)
+    return report.passed, report.failed

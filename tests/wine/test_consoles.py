@@ -1,0 +1,130 @@
+"""What the tool inherits of the launcher (no handle, the console and no
+other), and when the lines arrive: each as it is written on a console, the
+start lines before the tool ends on a pipe too."""
+import os
+import selectors
+import signal
+import subprocess
+import time
+
+import expected
+import harness
+from wine_case import WineCase
+
+EARLY_SECONDS = 30
+
+
+class Inheritance(WineCase):
+    def test_handles_not_inherited(self):
+        """A parent starts the launcher with an inheritable handle and
+        inheritance on, and the tool tries that handle."""
+        for name, in self.Rows([("no handle of the launcher's reaches the tool",)]):
+            with self.subTest(name):
+                folder = self.Package("handles")
+                harness.AddParent(self.suite, folder)
+                run = self.Start(folder, "wine", "handle_parent.exe", "dplaunch.exe")
+                self.ExpectRun(run, expected.NormalRun(self.bits))
+                self.ExpectRecord(run, "handle=unusable")
+
+    def test_console_shared(self):
+        """On a terminal the tool shares the launcher's console: two
+        processes on it."""
+        for name, in self.Rows([("the tool shares the launcher's terminal console",)]):
+            with self.subTest(name):
+                folder = self.Package("console-shared")
+                run = self.Launch(folder, how="console")
+                if run.status != 0:
+                    self.fail(f"exit status {run.status}")
+                self.ExpectRecord(run, "console-processes=2")
+
+    def test_no_console(self):
+        for name, in self.Rows([("without a terminal the tool has no console",)]):
+            with self.subTest(name):
+                folder = self.Package("console-none")
+                run = self.Launch(folder)
+                self.ExpectRun(run, expected.NormalRun(self.bits))
+                self.ExpectRecord(run, "console-processes=0")
+
+
+class LineTiming(WineCase):
+    def test_console_writes(self):
+        """On a console each line is written as it is formatted. Wine's
+        console brackets every write to its terminal with cursor-hiding
+        sequences, which makes the writes countable: six lines, at least six
+        writes."""
+        for name, in self.Rows([("console gets each line as it is written",)]):
+            with self.subTest(name):
+                folder = self.Package("console")
+                run = self.Launch(folder, how="console")
+                writes = run.output.count(b"\x1b[?25l")
+                run.output = expected.ConsoleText(run.output)
+                self.ExpectRun(run, expected.OnConsole(expected.NormalRun(self.bits)))
+                if writes < 6:
+                    self.fail(f"six lines came in {writes} writes")
+
+    def test_early_lines(self):
+        """The lines up to the start arrive while the tool still runs; on a
+        pipe (buffered) and on a console (unbuffered) alike."""
+        rows = [(f"{kind} gets the start lines while the tool runs", kind)
+                for kind in ("pipe", "console")]
+        for name, kind in self.Rows(rows):
+            with self.subTest(name):
+                folder = self.Package(f"early-{kind}")
+                command = ["wine", "dplaunch.exe"]
+                if kind == "console":
+                    command = ["script", "-qec", "wine dplaunch.exe", "/dev/null"]
+                process = subprocess.Popen(
+                    command, cwd=folder, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                    stderr=subprocess.DEVNULL, start_new_session=True,
+                    env=self.suite.prefix.Environment({"STAND_IN_SLEEP_MS": "4000"}))
+                try:
+                    self.ExpectEarlyLines(process, folder)
+                finally:
+                    Finish(process)
+
+    def ExpectEarlyLines(self, process, folder):
+        reader = LineReader(process.stdout)
+        if not reader.Until(b"CreateProcess succeeded"):
+            self.fail("no start lines")
+        record = harness.ReadLines(os.path.join(folder, "stand-in-record.txt")) or []
+        if "ended" in record:
+            self.fail("they came only after the tool ended")
+        if not reader.Until(b"Thread exit code = 0x0"):
+            self.fail("the last line never came")
+
+
+def Finish(process):
+    """Lets the run end, reading what is left; a run that does not end in
+    time is stopped, with everything it started."""
+    try:
+        process.communicate(timeout=harness.RUN_SECONDS)
+    except subprocess.TimeoutExpired:
+        os.killpg(process.pid, signal.SIGKILL)
+        process.communicate()
+
+
+class LineReader:
+    """Reads a stream line by line, each within the time left."""
+
+    def __init__(self, stream):
+        self.stream = stream
+        self.selector = selectors.DefaultSelector()
+        self.selector.register(stream, selectors.EVENT_READ)
+        self.pending = b""
+
+    def Until(self, text):
+        """True once a line holds TEXT, as a terminal shows it; False at the
+        stream's end or after EARLY_SECONDS."""
+        deadline = time.monotonic() + EARLY_SECONDS
+        while True:
+            while b"\n" in self.pending:
+                line, self.pending = self.pending.split(b"\n", 1)
+                if text in expected.ConsoleText(line):
+                    return True
+            left = deadline - time.monotonic()
+            if left <= 0 or not self.selector.select(left):
+                return False
+            chunk = os.read(self.stream.fileno(), 4096)
+            if not chunk:
+                return False
+            self.pending += chunk

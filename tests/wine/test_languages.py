@@ -1,0 +1,93 @@
+"""The system's texts in the user's language, byte for byte, to a file and
+on a console. Wine takes the language from the locale when its server
+starts, so each language runs on a server of its own."""
+import os
+import subprocess
+
+import expected
+import harness
+from test_runs import CheckToolMissing, CheckToolNotAProgram
+from wine_case import WineCase
+
+# Each language, what its texts must hold for the case to prove anything
+# (latin1: a letter from U+0080 to U+00FF, which stays that byte; beyond:
+# letters past U+00FF, each unit a "?"), and the code whose text a console
+# shows, if any (2: the tool is missing, 193: it is not a program).
+LANGUAGES = [
+    ("pt_PT.UTF-8", "latin1", None),
+    ("de_DE.UTF-8", "latin1", 193),
+    ("ru_RU.UTF-8", "beyond", 2),
+]
+
+
+def Generated(language):
+    wanted = language.lower().replace("utf-8", "utf8")
+    listed = subprocess.run(["locale", "-a"], capture_output=True, text=True, check=False).stdout
+    return wanted in {line.lower().replace("utf-8", "utf8") for line in listed.split()}
+
+
+class SystemLanguages(WineCase):
+    def test_languages(self):
+        for language, kind, console_code in LANGUAGES:
+            label = language.split(".")[0]
+            if not any(self.suite.Wanted(name) for name in self.Names(label, kind, console_code)):
+                continue
+            with harness.Language(self.suite.prefix, language):
+                ran = CheckToolMissing(self, label) + CheckToolNotAProgram(self, label)
+                if console_code is not None:
+                    self.CheckConsoleText(language, label, console_code)
+            if ran == 2:
+                self.CheckLetters(label, kind)
+
+    @staticmethod
+    def Names(label, kind, console_code):
+        names = [f"tool missing ({label})", f"tool not a program ({label})",
+                 f"system texts in {label} hold {Letters(kind)}"]
+        if console_code is not None:
+            names.append(f"console shows the {label} text of code {console_code} in its own letters")
+        return names
+
+    def CheckLetters(self, label, kind):
+        for name, in self.Rows([(f"system texts in {label} hold {Letters(kind)}",)]):
+            with self.subTest(name):
+                texts = b"".join(
+                    ReadBytes(os.path.join(self.suite.cases_dir, folder, "out.bin"))
+                    for folder in (f"tool-missing-{label}", f"tool-not-a-program-{label}"))
+                if kind == "latin1" and not any(0x80 <= byte <= 0xFF for byte in texts):
+                    self.fail("no letter from U+0080 to U+00FF in the texts")
+                if kind == "beyond" and b"?" not in texts:
+                    self.fail("no letter beyond U+00FF")
+
+    def CheckConsoleText(self, language, label, code):
+        """On a terminal, the error line for CODE shows the system's own
+        letters, whatever the console's code page; the text is read from
+        the same prefix."""
+        name = f"console shows the {label} text of code {code} in its own letters"
+        for name, in self.Rows([(name,)]):
+            with self.subTest(name):
+                if not Generated(language):
+                    self.fail(f"locale {language} is not generated (scripts/test generates it)")
+                folder = self.Package(f"console-text-{label}-{code}")
+                tool = os.path.join(folder, self.tool)
+                if code == 2:
+                    os.remove(tool)
+                else:
+                    harness.BreakFile(tool)
+                run = self.Launch(folder, how="console")
+                want = expected.FailedStartOnConsole(self.suite, code)
+                if not any(byte >= 0x80 for byte in want):
+                    self.fail("the text holds no letter beyond ASCII")
+                run.output = expected.ConsoleText(run.output)
+                self.ExpectRun(run, want)
+
+
+def Letters(kind):
+    return "latin1 letters" if kind == "latin1" else "letters beyond Latin-1"
+
+
+def ReadBytes(path):
+    try:
+        with open(path, "rb") as stream:
+            return stream.read()
+    except FileNotFoundError:
+        return b""

@@ -1,0 +1,124 @@
+"""Normal runs, exit codes and arguments: what a run writes, to a file and
+to a pipe, and what reaches the tool."""
+import os
+
+import expected
+import harness
+from wine_case import WineCase
+
+
+class NormalRuns(WineCase):
+    def test_to_a_file(self):
+        for name, in self.Rows([("word size and normal run to a file",)]):
+            with self.subTest(name):
+                folder = self.Package("word-size")
+                run = self.Launch(folder, env={"STAND_IN_MARK": "inherited"})
+                self.ExpectRun(run, expected.NormalRun(self.bits))
+                self.ExpectRecord(run, f"bits={self.bits}", f"command-line={self.tool}",
+                                  f"directory={self.WindowsPath(folder)}", "mark=inherited",
+                                  "ended")
+
+    def test_to_a_pipe(self):
+        for name, in self.Rows([("normal run to a pipe",)]):
+            with self.subTest(name):
+                folder = self.Package("pipe")
+                run = self.Launch(folder, how="pipe")
+                self.ExpectRun(run, expected.NormalRun(self.bits))
+
+    def test_exit_codes(self):
+        # The process code, and the primary thread's where it differs.
+        codes = [(0, None), (0xFF, None), (0x80000001, None), (0xC0000005, None), (0x5, 0x2A)]
+        rows = [(f"exit codes 0x{p:X}/0x{p if t is None else t:X}", p, t) for p, t in codes]
+        for name, process, thread in self.Rows(rows):
+            with self.subTest(name):
+                folder = self.Package(f"exit-{process:X}-{'' if thread is None else f'{thread:X}'}")
+                env = {"STAND_IN_EXIT_CODE": f"0x{process:X}"}
+                if thread is not None:
+                    env["STAND_IN_THREAD_CODE"] = f"0x{thread:X}"
+                run = self.Launch(folder, env=env)
+                self.ExpectRun(run, expected.NormalRun(self.bits, process, thread))
+
+
+class ArgumentsIgnored(WineCase):
+    def setUp(self):
+        if self.suite.forward:
+            self.skipTest("the launcher passes its arguments on")
+
+    def test_arguments_change_nothing(self):
+        for name, in self.Rows([("arguments change nothing",)]):
+            with self.subTest(name):
+                folder = self.Package("arguments")
+                run = self.Launch(folder, "/q", self.suite.prefix.other, "x y")
+                self.ExpectRun(run, expected.NormalRun(self.bits))
+                self.ExpectRecord(run, f"command-line={self.tool}", f"bits={self.bits}")
+
+
+def PassedOnRows(tool):
+    """The launcher's command line, set exactly by a parent, and the tool's:
+    quotes, double and trailing blanks, a tab after the name, letters beyond
+    Latin-1 reach it character for character; nothing after the name,
+    however many blanks, leaves the bare name."""
+    return [
+        ('"dplaunch.exe" /S /SA\t"/PATH C:\\My Drivers"  /q  ',
+         f'{tool} /S /SA\t"/PATH C:\\My Drivers"  /q  '),
+        ("dplaunch.exe\t \t/S \u0436 d\u00e9j\u00e0", f"{tool} /S \u0436 d\u00e9j\u00e0"),
+        ('"dplaunch.exe"""/S"', f'{tool} ""/S"'),
+        ('"dplaunch.exe"   ', tool),
+    ]
+
+
+def CheckArgumentsPassedOn(case, launcher):
+    rows = [(f"arguments passed on: [{given}]", given, want)
+            for given, want in PassedOnRows(case.tool)]
+    for name, given, want in case.Rows(rows):
+        with case.subTest(name):
+            folder = case.Package("arguments-passed-on", launcher)
+            harness.AddParent(case.suite, folder)
+            run = case.Start(folder, "wine", "handle_parent.exe", "dplaunch.exe",
+                             env={"PARENT_COMMAND_LINE": given})
+            case.ExpectRun(run, expected.NormalRun(case.bits), status=0)
+            case.ExpectRecord(run, f"command-line={want}", f"bits={case.bits}")
+
+
+class ArgumentsPassedOn(WineCase):
+    def setUp(self):
+        if not self.suite.forward:
+            self.skipTest("the launcher ignores its arguments")
+
+    def test_arguments_passed_on(self):
+        CheckArgumentsPassedOn(self, self.suite.exe)
+
+
+class ToolFailures(WineCase):
+    def test_tool_missing(self):
+        CheckToolMissing(self, "")
+
+    def test_tool_not_a_program(self):
+        CheckToolNotAProgram(self, "")
+
+
+def CheckToolMissing(case, label):
+    """The launcher reports the failed start in the system's words and
+    starts nothing else. LABEL names a variant, such as a language."""
+    name = f"tool missing ({label})" if label else "tool missing"
+    for name, in case.Rows([(name,)]):
+        with case.subTest(name):
+            folder = case.Package(f"tool-missing-{label}" if label else "tool-missing")
+            os.remove(os.path.join(folder, case.tool))
+            run = case.Launch(folder)
+            case.ExpectRun(run, expected.FailedStart(case.suite, 2))
+            case.ExpectNoTool(run, "the other build was started")
+            return True
+    return False
+
+
+def CheckToolNotAProgram(case, label):
+    name = f"tool not a program ({label})" if label else "tool not a program"
+    for name, in case.Rows([(name,)]):
+        with case.subTest(name):
+            folder = case.Package(f"tool-not-a-program-{label}" if label else "tool-not-a-program")
+            harness.BreakFile(os.path.join(folder, case.tool))
+            run = case.Launch(folder)
+            case.ExpectRun(run, expected.FailedStart(case.suite, 193))
+            return True
+    return False

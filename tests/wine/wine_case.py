@@ -1,0 +1,62 @@
+"""The base of every Wine case: the suite it runs in, the rows of a table
+that the -k pattern wants, and the checks every case makes."""
+import unittest
+
+import expected
+import harness
+
+
+class WineCase(unittest.TestCase):
+    # Set by the runner for each prefix before the cases run.
+    suite = None
+
+    def Rows(self, rows):
+        """The rows whose names (each row's first item) the suite wants."""
+        return [row for row in rows if self.suite.Wanted(row[0])]
+
+    def Package(self, name, launcher=None):
+        return harness.NewPackage(self.suite, name, launcher)
+
+    def Start(self, folder, *command, env=None, how="file", results=()):
+        run = harness.Start(self.suite, folder, list(command), env, how, results)
+        if run.timed_out:
+            self.fail(f"no end within {harness.RUN_SECONDS} s")
+        return run
+
+    def Launch(self, folder, *arguments, env=None, how="file"):
+        """The launcher in FOLDER, run there."""
+        return self.Start(folder, "wine", "dplaunch.exe", *arguments, env=env, how=how)
+
+    def ExpectRun(self, run, want, status=None):
+        """The output is WANT to the byte, and the status that Linux sees is
+        STATUS (default 0, not checked for a launcher whose status follows
+        the tool)."""
+        if status is None and self.suite.exit_status == "zero":
+            status = 0
+        if status is not None and run.status != status:
+            self.fail(f"exit status {run.status}, not {status}")
+        if run.output != want:
+            self.fail(expected.Difference(want, run.output))
+
+    def ExpectRecord(self, run, *lines):
+        """The stand-in's record holds each line."""
+        if run.record is None:
+            self.fail("the tool was not started")
+        for line in lines:
+            if line not in run.record:
+                self.fail(f"the tool's record lacks {line!r}: {run.record!r}")
+
+    def ExpectNoTool(self, run, what):
+        if run.record is not None:
+            self.fail(what)
+
+    def WindowsPath(self, path):
+        return harness.WindowsPath(self.suite.prefix, path)
+
+    @property
+    def tool(self):
+        return self.suite.prefix.tool
+
+    @property
+    def bits(self):
+        return self.suite.prefix.bits
