@@ -18,6 +18,12 @@ option(DPLAUNCH_FORWARD_ARGUMENTS
   "Pass the launcher's arguments on to the tool, after its bare name, as given" OFF)
 dplaunch_check_switch(DPLAUNCH_FORWARD_ARGUMENTS)
 
+set(DPLAUNCH_FILE_TEXT "latin1" CACHE STRING
+  "What dplaunch.exe writes to files and pipes: latin1, a byte per UTF-16 unit, \"?\" beyond \
+U+00FF; utf-8, every letter. A console gets UTF-16 either way")
+set_property(CACHE DPLAUNCH_FILE_TEXT PROPERTY STRINGS latin1 utf-8)
+dplaunch_check_choice(DPLAUNCH_FILE_TEXT latin1 utf-8)
+
 # The files to ship. A release that the settings no longer describe is
 # removed, whatever its name.
 set(DPLAUNCH_EXE ${CMAKE_BINARY_DIR}/dplaunch.exe)
@@ -148,7 +154,7 @@ dplaunch_write_if_changed(${CMAKE_BINARY_DIR}/signing-inputs.txt
 # the next build.
 set(dplaunch_settings "")
 foreach(variable CMAKE_BUILD_TYPE DPLAUNCH_EXECUTION_LEVEL DPLAUNCH_EXIT_STATUS
-    DPLAUNCH_FORWARD_ARGUMENTS DPLAUNCH_PRODUCT_NAME DPLAUNCH_COMPANY_NAME
+    DPLAUNCH_FORWARD_ARGUMENTS DPLAUNCH_FILE_TEXT DPLAUNCH_PRODUCT_NAME DPLAUNCH_COMPANY_NAME
     DPLAUNCH_LEGAL_COPYRIGHT DPLAUNCH_PRODUCT_URL DPLAUNCH_SIGN_CERT DPLAUNCH_SIGN_KEY
     DPLAUNCH_SIGN_PKCS12 DPLAUNCH_SIGN_TIMESTAMP_URL)
   string(APPEND dplaunch_settings "${variable}=${${variable}}\n")

@@ -13,7 +13,7 @@ configure_file(${PROJECT_SOURCE_DIR}/resources/dplaunch.manifest.in ${DPLAUNCH_M
 
 # What sets a build apart from the default, in words for the version
 # resource and in a word each for a file name; both empty for the default.
-function(dplaunch_describe_build description_out suffix_out exit_status forward)
+function(dplaunch_describe_build description_out suffix_out exit_status forward file_text)
   set(words)
   set(suffix "")
   if(exit_status STREQUAL "tool")
@@ -28,6 +28,10 @@ function(dplaunch_describe_build description_out suffix_out exit_status forward)
   if(forward)
     list(APPEND words "arguments passed on")
     string(APPEND suffix "-forward")
+  endif()
+  if(file_text STREQUAL "utf-8")
+    list(APPEND words "files and pipes: UTF-8")
+    string(APPEND suffix "-utf8")
   endif()
   if(NOT DPLAUNCH_EXECUTION_LEVEL STREQUAL "asInvoker")
     list(APPEND words "execution level: ${DPLAUNCH_EXECUTION_LEVEL}")
@@ -85,7 +89,7 @@ endfunction()
 # the build folder's settings where they are not the default, so a build
 # made otherwise cannot pass for it.
 dplaunch_describe_build(dplaunch_folder_description dplaunch_folder_suffix
-  "${DPLAUNCH_EXIT_STATUS}" "${DPLAUNCH_FORWARD_ARGUMENTS}")
+  "${DPLAUNCH_EXIT_STATUS}" "${DPLAUNCH_FORWARD_ARGUMENTS}" "${DPLAUNCH_FILE_TEXT}")
 set(DPLAUNCH_RELEASE_ZIP
   ${CMAKE_BINARY_DIR}/dplaunch-${PROJECT_VERSION}-win32${dplaunch_folder_suffix}.zip)
 
@@ -104,14 +108,14 @@ if(dplaunch_sign_credentials)
   set(dplaunch_time_depends dplaunch_source_time ${dplaunch_time_file})
 endif()
 
-# dplaunch_add_launcher(NAME OTHER EXIT_STATUS FORWARD): NAME.exe in the
+# dplaunch_add_launcher(NAME OTHER EXIT_STATUS FORWARD FILE_TEXT): NAME.exe in the
 # build folder, linked as NAME.exe in unsigned/ with its own version
 # resource, then signed, or copied when no signing is configured; a failed
 # signing removes OTHER.exe, the other launcher, too. Target NAME, with "_"
 # for "-", builds it.
-function(dplaunch_add_launcher name other exit_status forward)
+function(dplaunch_add_launcher name other exit_status forward file_text)
   set(launcher_name ${name})
-  dplaunch_describe_build(description suffix "${exit_status}" "${forward}")
+  dplaunch_describe_build(description suffix "${exit_status}" "${forward}" "${file_text}")
   set(launcher_rc_values "${dplaunch_rc_branding}")
   if(NOT description STREQUAL "")
     string(APPEND launcher_rc_values "      VALUE \"Comments\", \"${description}\"\n")
@@ -134,6 +138,9 @@ function(dplaunch_add_launcher name other exit_status forward)
   endif()
   if(forward)
     target_compile_definitions(${target}_unsigned PRIVATE DPLAUNCH_FORWARD_ARGUMENTS)
+  endif()
+  if(file_text STREQUAL "utf-8")
+    target_compile_definitions(${target}_unsigned PRIVATE DPLAUNCH_FILE_TEXT_RULE=kFileTextUtf8)
   endif()
 
   set(comment "Copying the unsigned ${name}.exe")
@@ -159,8 +166,9 @@ endfunction()
 
 # The launcher as the folder is configured, and the one for unattended
 # installs, which passes the tool's switches on and speaks the installer
-# convention whatever the folder says.
+# convention whatever the folder says, and writes UTF-8 to the logs it is
+# redirected to, so that no letter of a system text is lost there.
 dplaunch_add_launcher(dplaunch dplaunch-deploy "${DPLAUNCH_EXIT_STATUS}"
-  "${DPLAUNCH_FORWARD_ARGUMENTS}")
-dplaunch_add_launcher(dplaunch-deploy dplaunch installer ON)
+  "${DPLAUNCH_FORWARD_ARGUMENTS}" "${DPLAUNCH_FILE_TEXT}")
+dplaunch_add_launcher(dplaunch-deploy dplaunch installer ON utf-8)
 

@@ -3,16 +3,20 @@
 #include "launcher_arguments.h"
 #include "platform/console_output.h"
 
-// The rule the build was configured with; the default keeps the status 0.
+// The rules the build was configured with; the defaults keep the status 0
+// and a byte per unit in files and pipes.
 #if !defined(DPLAUNCH_EXIT_STATUS_RULE)
 #define DPLAUNCH_EXIT_STATUS_RULE kExitStatusZero
+#endif
+#if !defined(DPLAUNCH_FILE_TEXT_RULE)
+#define DPLAUNCH_FILE_TEXT_RULE kFileTextLatin1
 #endif
 
 // The process starts here, with no C runtime before it: nothing but the
 // launcher's own code runs in its name, elevated or not.
 extern "C" [[noreturn]] void StartLauncherProcess() {
   ConsoleOutput output;
-  OpenConsoleOutput(&output);
+  OpenConsoleOutput(&output, DPLAUNCH_FILE_TEXT_RULE);
 #if defined(DPLAUNCH_FORWARD_ARGUMENTS)
   // For unattended installs: the tool's silent switches reach it as given.
   const wchar_t* arguments = FindLauncherArguments(GetCommandLineW());

@@ -55,25 +55,28 @@ static bool ReadLauncherPath(HANDLE heap, wchar_t** path) {
 // Whether path names a file, in *isFile. A Windows without long-path support
 // finds no path of MAX_PATH characters or more in its plain form, so such a
 // path is asked about in its \\?\ form, which every NT takes here; the
-// process creation then judges the plain path itself. False means no
-// storage for that form.
+// process creation then judges the path as given. False means no storage
+// for that form.
 static bool AskIsFile(HANDLE heap, const wchar_t* path, bool* isFile) {
   const bool network = path[0] == L'\\' && path[1] == L'\\';
-  const bool prefixed = network && (path[2] == L'?' || path[2] == L'.') && path[3] == L'\\';
-  wchar_t* longForm = nullptr;
-  if (MeasureWideString(path) >= MAX_PATH && !prefixed) {
-    // \\server\share becomes \\?\UNC\server\share.
-    const wchar_t* prefix = network ? L"\\\\?\\UNC\\" : L"\\\\?\\";
-    longForm =
-        JoinFolderAndName(heap, prefix, MeasureWideString(prefix), network ? path + 2 : path);
-    if (longForm == nullptr) {
+  const bool longForm = network && path[2] == L'?' && path[3] == L'\\';
+  // A \\.\ path is as limited in length as a plain one.
+  const bool deviceForm = network && path[2] == L'.' && path[3] == L'\\';
+  wchar_t* asked = nullptr;
+  if (MeasureWideString(path) >= MAX_PATH && !longForm) {
+    // \\server\share becomes \\?\UNC\server\share, \\.\C:\ becomes \\?\C:\.
+    const bool share = network && !deviceForm;
+    const wchar_t* prefix = share ? L"\\\\?\\UNC\\" : L"\\\\?\\";
+    const wchar_t* rest = deviceForm ? path + 4 : share ? path + 2 : path;
+    asked = JoinFolderAndName(heap, prefix, MeasureWideString(prefix), rest);
+    if (asked == nullptr) {
       return false;
     }
   }
-  const DWORD attributes = GetFileAttributesW(longForm != nullptr ? longForm : path);
+  const DWORD attributes = GetFileAttributesW(asked != nullptr ? asked : path);
   *isFile = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-  if (longForm != nullptr) {
-    HeapFree(heap, 0, longForm);
+  if (asked != nullptr) {
+    HeapFree(heap, 0, asked);
   }
   return true;
 }

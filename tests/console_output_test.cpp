@@ -22,14 +22,14 @@ class ConsoleOutputTest : public ::testing::Test {
   void SetUp() override { ResetFake(); }
   void TearDown() override { ResetFake(); }
 
-  void Open(DWORD type) {
+  void Open(DWORD type, FileText fileText = kFileTextLatin1) {
     Fake().stdoutType = type;
-    OpenConsoleOutput(&output);
+    OpenConsoleOutput(&output, fileText);
   }
 
   void OpenConsole() {
     MakeStdoutAConsole();
-    OpenConsoleOutput(&output);
+    OpenConsoleOutput(&output, kFileTextLatin1);
   }
 
   std::string Flushed() {
@@ -46,6 +46,79 @@ TEST_F(ConsoleOutputTest, WideTextIsLatin1WithQuestionMarksBeyond) {
                           0x100, 0x20AC, 0xD83D, 0xDE00, 0xFFFF, 0};
   WriteFormatted(&output, L"[%s]", text);
   EXPECT_EQ(Flushed(), std::string("[A\x01\x7F\xA0\xE9\xFF?????]"));
+}
+
+// Files and pipes in UTF-8: every letter whole, a surrogate pair as the one
+// letter it stands for, a lone half as U+FFFD.
+TEST_F(ConsoleOutputTest, WideTextIsUtf8WhereTheBuildSaysSo) {
+  struct Utf8Case {
+    const char* name;
+    std::vector<wchar_t> text;  // a call's %s argument, terminated here
+    std::string expected;       // the bytes between "[" and "]"
+  };
+  const Utf8Case cases[] = {
+      {"ASCII", {0x41, 0x01, 0x7F}, "A\x01\x7F"},
+      {"Latin-1", {0x80, 0xE9, 0xFF}, "\xC2\x80\xC3\xA9\xC3\xBF"},
+      {"TwoBytesAtMost", {0x436, 0x7FF}, "\xD0\xB6\xDF\xBF"},
+      {"ThreeBytes",
+       {0x800, 0x9A71, 0x20AC, 0xFFFF},
+       "\xE0\xA0\x80\xE9\xA9\xB1\xE2\x82\xAC\xEF\xBF\xBF"},
+      {"SurrogatePair", {0xD83D, 0xDE00}, "\xF0\x9F\x98\x80"},
+      {"HighestPair", {0xDBFF, 0xDFFF}, "\xF4\x8F\xBF\xBF"},
+      {"LoneLowHalf",
+       {0x61, 0xDE00, 0x62},
+       "a\xEF\xBF\xBD"
+       "b"},
+      {"HighHalfBeforeALetter",
+       {0xD83D, 0x62},
+       "\xEF\xBF\xBD"
+       "b"},
+      {"TwoHighHalves", {0xD83D, 0xD83D, 0xDE00}, "\xEF\xBF\xBD\xF0\x9F\x98\x80"},
+      {"SwappedHalves", {0xDE00, 0xD83D}, "\xEF\xBF\xBD\xEF\xBF\xBD"},
+  };
+  for (const Utf8Case& utf8 : cases) {
+    ResetFake();
+    Open(FILE_TYPE_DISK, kFileTextUtf8);
+    std::vector<wchar_t> text = utf8.text;
+    text.push_back(L'\0');
+    WriteFormatted(&output, L"[%s]", text.data());
+    EXPECT_EQ(Flushed(), "[" + utf8.expected + "]") << utf8.name;
+  }
+}
+
+TEST_F(ConsoleOutputTest, HighHalfAtTheEndOfACallIsLone) {
+  // A call's text is whole: the next call's low half joins nothing.
+  for (const DWORD type :
+       {static_cast<DWORD>(FILE_TYPE_DISK), static_cast<DWORD>(FILE_TYPE_CHAR)}) {
+    ResetFake();
+    Open(type, kFileTextUtf8);
+    const wchar_t high[] = {0xD83D, 0};
+    const wchar_t low[] = {0xDE00, 0};
+    WriteFormatted(&output, L"%s", high);
+    WriteFormatted(&output, L"%s\n", low);
+    EXPECT_EQ(Flushed(), "\xEF\xBF\xBD\xEF\xBF\xBD\r\n") << type;
+  }
+}
+
+TEST_F(ConsoleOutputTest, Utf8LettersAcrossTheBufferEdgeStayWhole) {
+  // A four-byte letter from byte 510 on: two bytes fill the buffer, two go
+  // after it; a lone half at the very end still stands as U+FFFD.
+  Open(FILE_TYPE_PIPE, kFileTextUtf8);
+  std::vector<wchar_t> text(510, L'a');
+  text.insert(text.end(), {0xD83D, 0xDE00, 0x436, 0xD83D, 0});
+  WriteFormatted(&output, L"%s", text.data());
+  EXPECT_EQ(Fake().writeSizes, std::vector<DWORD>{512});
+  EXPECT_EQ(Flushed(), std::string(510, 'a') + "\xF0\x9F\x98\x80\xD0\xB6\xEF\xBF\xBD");
+  EXPECT_EQ(Fake().writeSizes, (std::vector<DWORD>{512, 7}));
+}
+
+TEST_F(ConsoleOutputTest, ConsoleGetsUtf16WhateverTheFileText) {
+  MakeStdoutAConsole();
+  OpenConsoleOutput(&output, kFileTextUtf8);
+  const wchar_t text[] = {0xE9, 0xD83D, 0xDE00, 0xDE00, 0};
+  WriteFormatted(&output, L"%s\n", text);
+  EXPECT_EQ(Fake().consoleWritten, u"\u00e9\U0001F600\xDE00\r\n");
+  EXPECT_TRUE(Fake().written.empty());
 }
 
 TEST_F(ConsoleOutputTest, EveryLineFeedBecomesCarriageReturnLineFeed) {

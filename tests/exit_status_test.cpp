@@ -34,6 +34,7 @@ const InstallerCase kInstallerCases[] = {
     {"CopiedRestartNeeded", 0x40000200u, 3010},
     {"OneNotInstalled", 0x00010000u, 1603},
     {"ManyNotInstalled", 0x00FF0000u, 1603},
+    {"NotInstalledCountOfTheHighBitAlone", 0x00800000u, 1603},
     {"NotInstalledWithOthersInstalled", 0x00010001u, 1603},
     {"NotInstalledRestartNeeded", 0x40010001u, 1603},
     {"FailureFlag", 0x80000000u, 1603},

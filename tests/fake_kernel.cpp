@@ -203,7 +203,13 @@ LPVOID HeapAlloc(HANDLE hHeap, DWORD dwFlags, SIZE_T dwBytes) {
   FakeKernel& fake = Instance();
   Record("HeapAlloc");
   ++fake.allocationsAsked;
-  if (fake.allocations.size() >= fake.allocationsAllowed || hHeap != fake.heap ||
+  if (hHeap != fake.heap) {
+    // Windows has no heap at null or at an unknown handle: the call faults
+    // or corrupts, and gives no null to check.
+    ++fake.foreignHeapCalls;
+    return nullptr;
+  }
+  if (fake.allocations.size() >= fake.allocationsAllowed ||
       (fake.largestAllocation != 0 && dwBytes > fake.largestAllocation) ||
       fake.allocationsAsked == fake.refusedAllocation) {
     return nullptr;

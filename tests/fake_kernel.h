@@ -74,7 +74,8 @@ struct FakeKernel {
   std::size_t refusedAllocation;   // non-zero: this one, counted from 1, fails alone
   std::size_t allocationsAsked;
   std::vector<FakeAllocation> allocations;
-  int badFrees;  // unknown storage, another heap, flags, or freed again
+  int badFrees;          // unknown storage, another heap, flags, or freed again
+  int foreignHeapCalls;  // allocations asked of a heap that is not the process heap
 
   // The launcher's own path; GetModuleFileNameW cuts it short, as Windows
   // does, when the buffer is too small.

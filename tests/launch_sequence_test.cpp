@@ -20,7 +20,7 @@ const std::string kFinished = "Process finished.\r\n";
 // As the process entry runs it: output opened, the sequence, output flushed.
 LaunchOutcome RunLauncher(const wchar_t* arguments = L"") {
   ConsoleOutput output;
-  OpenConsoleOutput(&output);
+  OpenConsoleOutput(&output, kFileTextLatin1);
   const LaunchOutcome outcome = RunLaunchSequence(&output, arguments);
   FlushConsoleOutput(&output);
   return outcome;
@@ -65,6 +65,7 @@ TEST_P(LaunchOutcomeTest, WritesExactBytesAndCleansUp) {
     EXPECT_EQ(allocation.frees, 1);
   }
   EXPECT_EQ(fake.badFrees, 0);
+  EXPECT_EQ(fake.foreignHeapCalls, 0);
 
   if (run.toolStarted) {
     EXPECT_EQ(fake.closed, (std::vector<HANDLE>{fake.processHandle, fake.threadHandle}));

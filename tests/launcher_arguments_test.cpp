@@ -49,6 +49,10 @@ const ArgumentsCase kArgumentsCases[] = {
     {"QuoteInsideAnUnquotedName", u"C:\\p\"k g\\dplaunch.exe /S", u"g\\dplaunch.exe /S"},
     {"EmptyCommandLine", u"", u""},
     {"EmptyQuotedName", u"\"\" /S", u"/S"},
+    // Only a blank or a tab ends an unquoted name; other control units are
+    // the name's own.
+    {"ControlCharacterInsideAnUnquotedName", u"dplaunch.exe\x01x\x1f /S", u"/S"},
+    {"ControlCharacterAfterTheBlanks", u"dplaunch.exe \x01/S", u"\x01/S"},
 };
 
 INSTANTIATE_TEST_SUITE_P(CommandLines, FindLauncherArgumentsTest,

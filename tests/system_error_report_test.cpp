@@ -13,7 +13,7 @@ class SystemErrorReportTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetFake();
-    OpenConsoleOutput(&output);
+    OpenConsoleOutput(&output, kFileTextLatin1);
   }
   void TearDown() override { ResetFake(); }
 
@@ -63,7 +63,7 @@ TEST_F(SystemErrorReportTest, AsksTheSystemTableOnceAndReleasesTheText) {
 TEST_F(SystemErrorReportTest, ReturnsTheCodeItReadWithOrWithoutAText) {
   for (bool available : {true, false}) {
     ResetFake();
-    OpenConsoleOutput(&output);
+    OpenConsoleOutput(&output, kFileTextLatin1);
     Fake().messageAvailable = available;
     Fake().lastError = 0xC1;
     EXPECT_EQ(ReportSystemError(&output, L"CreateProcess()"), 0xC1u) << available;
@@ -78,7 +78,7 @@ TEST_F(SystemErrorReportTest, NoSystemTextNoLineNothingReleased) {
 
 TEST_F(SystemErrorReportTest, OnAConsoleWritesTheTextBeforeReleasingIt) {
   MakeStdoutAConsole();
-  OpenConsoleOutput(&output);
+  OpenConsoleOutput(&output, kFileTextLatin1);
   Report(2, L"CreateProcess()");
   EXPECT_EQ(Fake().consoleWritten,
             u"ERROR: CreateProcess(): 0x2: The system cannot find the file specified.\r\r\n\r\n");
@@ -88,7 +88,7 @@ TEST_F(SystemErrorReportTest, OnAConsoleWritesTheTextBeforeReleasingIt) {
 
 TEST_F(SystemErrorReportTest, ReadsTheCodeBeforeAnyOutputOnAConsole) {
   MakeStdoutAConsole();
-  OpenConsoleOutput(&output);
+  OpenConsoleOutput(&output, kFileTextLatin1);
   Report(5, L"GetCurrentDirectory()");
   ASSERT_FALSE(Fake().calls.empty());
   EXPECT_EQ(Fake().calls[0], "GetLastError");

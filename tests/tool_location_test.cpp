@@ -119,6 +119,15 @@ const LocationCase kLocationCases[] = {
        f.files[kLongFolder + u"\\dpinst64.exe"] = FILE_ATTRIBUTE_ARCHIVE;
      },
      u"D:\\work", u"\\\\?\\" + kLongFolder + u"\\dpinst64.exe"},
+    {"LongPathInTheDeviceForm",
+     [](FakeKernel& f) {
+       // Only \\?\ lifts the length limit: a long \\.\ path is asked
+       // about in that form.
+       f.launcherPath = u"\\\\.\\" + kLongFolder + u"\\dplaunch.exe";
+       f.files[kLongFolder + u"\\dpinst64.exe"] = FILE_ATTRIBUTE_ARCHIVE;
+       f.files[u"D:\\work\\dpinst64.exe"] = FILE_ATTRIBUTE_ARCHIVE;
+     },
+     u"D:\\work", u"\\\\.\\" + kLongFolder + u"\\dpinst64.exe"},
     {"LauncherPathWithoutAFolder", [](FakeKernel& f) { f.launcherPath = u"dplaunch.exe"; },
      u"D:\\work", u"D:\\work\\dpinst64.exe"},
 };

@@ -70,7 +70,7 @@ EnsurePackages() {
 # The locales in which the Wine suite shows the system's texts: Wine takes
 # the language from them, and writes a console's text to the terminal in
 # their charset, which needs them generated.
-DPLAUNCH_LOCALES=(pt_PT.UTF-8 de_DE.UTF-8 ru_RU.UTF-8)
+DPLAUNCH_LOCALES=(pt_PT.UTF-8 de_DE.UTF-8 ru_RU.UTF-8 zh_CN.UTF-8)
 
 MissingLocales() {
   local available locale

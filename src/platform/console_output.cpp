@@ -2,8 +2,10 @@
 
 #include <cstdarg>
 
-void OpenConsoleOutput(ConsoleOutput* output) {
+void OpenConsoleOutput(ConsoleOutput* output, FileText fileText) {
   output->used = 0;
+  output->fileText = fileText;
+  output->pendingHigh = 0;
   output->kind = kOutputBuffered;
   output->handle = GetStdHandle(STD_OUTPUT_HANDLE);
   if (output->handle == INVALID_HANDLE_VALUE) {
@@ -42,9 +44,73 @@ void FlushConsoleOutput(ConsoleOutput* output) {
   output->used = 0;
 }
 
-// One UTF-16 unit as it stands on a console; elsewhere one byte: Latin-1 as
-// is, "?" beyond, with no code page consulted.
+static void PutByte(ConsoleOutput* output, DWORD value) {
+  if (output->used == kConsoleOutputBufferSize) {
+    FlushConsoleOutput(output);
+  }
+  output->bytes[output->used] = static_cast<char>(static_cast<unsigned char>(value));
+  ++output->used;
+}
+
+static void PutLetterAsUtf8(ConsoleOutput* output, DWORD letter) {
+  if (letter < 0x80u) {
+    PutByte(output, letter);
+    return;
+  }
+  if (letter < 0x800u) {
+    PutByte(output, 0xC0u | letter >> 6);
+  } else {
+    if (letter < 0x10000u) {
+      PutByte(output, 0xE0u | letter >> 12);
+    } else {
+      PutByte(output, 0xF0u | letter >> 18);
+      PutByte(output, 0x80u | (letter >> 12 & 0x3Fu));
+    }
+    PutByte(output, 0x80u | (letter >> 6 & 0x3Fu));
+  }
+  PutByte(output, 0x80u | (letter & 0x3Fu));
+}
+
+const DWORD kReplacementCharacter = 0xFFFDu;
+
+// A surrogate pair is the one letter it stands for; a half without the
+// other is no letter, and stands as U+FFFD.
+static void PutUnitAsUtf8(ConsoleOutput* output, wchar_t unit) {
+  const DWORD value = static_cast<DWORD>(unit);
+  const bool high = value >= 0xD800u && value <= 0xDBFFu;
+  const bool low = value >= 0xDC00u && value <= 0xDFFFu;
+  const DWORD pending = static_cast<DWORD>(output->pendingHigh);
+  output->pendingHigh = 0;
+  if (pending != 0 && low) {
+    PutLetterAsUtf8(output, 0x10000u + ((pending - 0xD800u) << 10) + (value - 0xDC00u));
+    return;
+  }
+  if (pending != 0) {
+    PutLetterAsUtf8(output, kReplacementCharacter);
+  }
+  if (high) {
+    output->pendingHigh = unit;
+    return;
+  }
+  PutLetterAsUtf8(output, low ? kReplacementCharacter : value);
+}
+
+// The end of a call's text: a first half still waiting is lone.
+static void EndText(ConsoleOutput* output) {
+  if (output->pendingHigh != 0) {
+    output->pendingHigh = 0;
+    PutLetterAsUtf8(output, kReplacementCharacter);
+  }
+}
+
+// One UTF-16 unit as it stands on a console; elsewhere in the file text,
+// with no code page consulted: UTF-8, or one byte, Latin-1 as is and "?"
+// beyond.
 static void PutUnit(ConsoleOutput* output, wchar_t unit) {
+  if (output->kind != kOutputConsole && output->fileText == kFileTextUtf8) {
+    PutUnitAsUtf8(output, unit);
+    return;
+  }
   if (output->used == kConsoleOutputBufferSize) {
     FlushConsoleOutput(output);
   }
@@ -124,6 +190,7 @@ void WriteFormatted(ConsoleOutput* output, const wchar_t* format, ...) {
     ++position;
   }
   va_end(arguments);
+  EndText(output);
   if (output->kind != kOutputBuffered) {
     FlushConsoleOutput(output);
   }

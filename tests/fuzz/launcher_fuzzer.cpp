@@ -7,7 +7,8 @@
 // Input: byte 0 chooses the piece (even: formatter, odd: copy).
 //   formatter: byte 1, bits 0-2 the kind of standard output (its value
 //     modulo 5: console, character device, disk file, pipe, unknown), bits
-//     3-4 the most that one write takes (no limit, 1, 5 or 200). Then
+//     3-4 the most that one write takes (no limit, 1, 5 or 200), bit 5 the
+//     file text (0: a byte per unit, 1: UTF-8). Then
 //     UTF-16LE units, read as calls: a format up to a U+0000, then for each
 //     of its first four conversions an argument: for "%s" the units up to
 //     the next U+0000, for "%X" and "%d" the next two units as a 32-bit
@@ -55,6 +56,43 @@ std::string ApplyByteRule(const std::u16string& units) {
   std::string bytes;
   for (char16_t unit : units) {
     bytes += unit <= 0xFF ? static_cast<char>(unit) : '?';
+  }
+  return bytes;
+}
+
+void AppendUtf8(std::string* bytes, std::uint32_t letter) {
+  if (letter < 0x80) {
+    *bytes += static_cast<char>(letter);
+  } else if (letter < 0x800) {
+    *bytes += static_cast<char>(0xC0 | letter >> 6);
+    *bytes += static_cast<char>(0x80 | (letter & 0x3F));
+  } else if (letter < 0x10000) {
+    *bytes += static_cast<char>(0xE0 | letter >> 12);
+    *bytes += static_cast<char>(0x80 | (letter >> 6 & 0x3F));
+    *bytes += static_cast<char>(0x80 | (letter & 0x3F));
+  } else {
+    *bytes += static_cast<char>(0xF0 | letter >> 18);
+    *bytes += static_cast<char>(0x80 | (letter >> 12 & 0x3F));
+    *bytes += static_cast<char>(0x80 | (letter >> 6 & 0x3F));
+    *bytes += static_cast<char>(0x80 | (letter & 0x3F));
+  }
+}
+
+// UTF-8: a high half followed by a low half is the letter they stand for;
+// any other half, also one at the end of the text, U+FFFD.
+std::string ApplyUtf8Rule(const std::u16string& units) {
+  std::string bytes;
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    const std::uint32_t unit = units[i];
+    if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+        units[i + 1] <= 0xDFFF) {
+      AppendUtf8(&bytes, 0x10000 + ((unit - 0xD800) << 10) + (units[i + 1] - 0xDC00u));
+      ++i;
+    } else if (unit >= 0xD800 && unit <= 0xDFFF) {
+      AppendUtf8(&bytes, 0xFFFD);
+    } else {
+      AppendUtf8(&bytes, unit);
+    }
   }
   return bytes;
 }
@@ -196,10 +234,13 @@ Call ReadCall(const std::vector<std::uint16_t>& units, std::size_t* position) {
 // output should have been given: a console and a device the text of every
 // call, at once; a buffered kind nothing but full 512-byte buffers until the
 // end.
-void CheckWrites(ConsoleOutputKind kind, const std::u16string& shown, std::size_t writesBefore,
-                 std::size_t shownBefore, DWORD writeLimit, bool ended) {
+// bytes is what the rules make of each call's text, in the file text, for
+// every output but a console; each call's text is whole, so a pair split
+// between two calls is two lone halves.
+void CheckWrites(ConsoleOutputKind kind, const std::u16string& shown, const std::string& bytes,
+                 std::size_t writesBefore, std::size_t callUnits, std::size_t callBytes,
+                 DWORD writeLimit, bool ended) {
   const FakeKernel& fake = Fake();
-  const std::size_t callSize = shown.size() - shownBefore;
   for (std::size_t i = writesBefore; i < fake.writeSizes.size(); ++i) {
     const DWORD size = fake.writeSizes[i];
     if (size > kBufferSize || (writeLimit != 0 && size > writeLimit)) {
@@ -218,7 +259,7 @@ void CheckWrites(ConsoleOutputKind kind, const std::u16string& shown, std::size_
     if (fake.consoleWritten != shown) {
       Mismatch("a console did not get each call's text at once as UTF-16");
     }
-    if (writeLimit == 0 && callSize <= kBufferSize && writes != (callSize == 0 ? 0u : 1u)) {
+    if (writeLimit == 0 && callUnits <= kBufferSize && writes != (callUnits == 0 ? 0u : 1u)) {
       Mismatch("a console call's text came in more writes than one");
     }
     return;
@@ -229,9 +270,8 @@ void CheckWrites(ConsoleOutputKind kind, const std::u16string& shown, std::size_
   std::size_t pending = 0;
   if (kind == kOutputBuffered && !ended) {
     // Bytes leave only when a full buffer has to make room for the next.
-    pending = shown.size() == 0 ? 0 : (shown.size() - 1) % kBufferSize + 1;
+    pending = bytes.size() == 0 ? 0 : (bytes.size() - 1) % kBufferSize + 1;
   }
-  const std::string bytes = ApplyByteRule(shown);
   if (fake.written.size() > bytes.size() ||
       bytes.compare(0, fake.written.size(), fake.written) != 0) {
     Mismatch("the bytes written are not the text by the rules");
@@ -240,8 +280,8 @@ void CheckWrites(ConsoleOutputKind kind, const std::u16string& shown, std::size_
     Mismatch(kind == kOutputDevice ? "a device did not get each call's bytes at once"
                                    : "a file or pipe was not written exactly as its buffer filled");
   }
-  if (kind == kOutputDevice && writeLimit == 0 && callSize <= kBufferSize &&
-      writes != (callSize == 0 ? 0u : 1u)) {
+  if (kind == kOutputDevice && writeLimit == 0 && callBytes <= kBufferSize &&
+      writes != (callBytes == 0 ? 0u : 1u)) {
     Mismatch("a device call's bytes came in more writes than one");
   }
 }
@@ -262,28 +302,33 @@ void CheckFormatter(const std::uint8_t* data, std::size_t size) {
   Fake().stdoutType = kinds[kindIndex];
   Fake().stdoutConsole = kindIndex == 0;
   Fake().writeLimit = writeLimit;
+  const FileText fileText = (data[1] & 0x20) != 0 ? kFileTextUtf8 : kFileTextLatin1;
   ConsoleOutput output;
-  OpenConsoleOutput(&output);
+  OpenConsoleOutput(&output, fileText);
 
   const std::vector<std::uint16_t> units = ReadUnits(data + 2, size - 2);
   std::u16string shown;
+  std::string bytes;
   std::size_t position = 0;
   while (position < units.size()) {
     Call call = ReadCall(units, &position);
     wchar_t* format = MakeStorage(call.format);
     const std::size_t writesBefore = Fake().writeSizes.size();
-    const std::size_t shownBefore = shown.size();
     WriteWithArguments<0>(&output, format, call.arguments);
     std::free(format);
     for (const Argument& argument : call.arguments) {
       std::free(argument.text);
     }
+    const std::string callBytes =
+        fileText == kFileTextUtf8 ? ApplyUtf8Rule(call.expected) : ApplyByteRule(call.expected);
     shown += call.expected;
-    CheckWrites(kind, shown, writesBefore, shownBefore, writeLimit, false);
+    bytes += callBytes;
+    CheckWrites(kind, shown, bytes, writesBefore, call.expected.size(), callBytes.size(),
+                writeLimit, false);
   }
   const std::size_t writesBefore = Fake().writeSizes.size();
   FlushConsoleOutput(&output);
-  CheckWrites(kind, shown, writesBefore, shown.size(), writeLimit, true);
+  CheckWrites(kind, shown, bytes, writesBefore, 0, 0, writeLimit, true);
 }
 
 void CheckCopy(const std::uint8_t* data, std::size_t size) {

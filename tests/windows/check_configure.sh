@@ -54,6 +54,7 @@ forward-of DPLAUNCH_FORWARD_ARGUMENTS OF
 forward-zero-f DPLAUNCH_FORWARD_ARGUMENTS 0ff
 forward-disabled DPLAUNCH_FORWARD_ARGUMENTS disabled
 forward-maybe DPLAUNCH_FORWARD_ARGUMENTS maybe
+file-text-utf16 DPLAUNCH_FILE_TEXT utf-16
 werror-maybe DPLAUNCH_WERROR maybe
 testing-always BUILD_TESTING always
 url-script DPLAUNCH_PRODUCT_URL javascript:alert(1)
@@ -65,6 +66,22 @@ url-user DPLAUNCH_PRODUCT_URL https://contoso.example@evil.example/
 url-bad-host DPLAUNCH_PRODUCT_URL https://-x.example/
 url-not-a-url DPLAUNCH_PRODUCT_URL not-a-url
 ROWS
+# A version field holds 256 UTF-16 units; a letter beyond U+FFFF takes two.
+ExpectConfigureFails name-257 "DPLAUNCH_PRODUCT_NAME has 257 UTF-16 units" \
+  -DDPLAUNCH_PRODUCT_NAME="$(printf 'n%.0s' {1..257})"
+# Repeat COUNT TEXT: TEXT COUNT times.
+Repeat() {
+  local i
+  for ((i = 0; i < $1; i++)); do printf '%s' "$2"; done
+}
+ExpectConfigureFails name-pairs "DPLAUNCH_PRODUCT_NAME has 258 UTF-16 units" \
+  -DDPLAUNCH_PRODUCT_NAME="$(Repeat 129 $'\U0001F600')"
+ExpectConfigureFails name-delete "DPLAUNCH_COMPANY_NAME holds the control character U+007F" \
+  -DDPLAUNCH_COMPANY_NAME=$'Contoso\x7f'
+for name in "$(Repeat 256 n)" "$(Repeat 128 $'\U0001F600')"; do
+  cmake --preset windows-release -S "$source_dir" -B "$work/name-256" -DDPLAUNCH_PRODUCT_NAME="$name" \
+    >"$work/name-256.log" 2>&1 || Fail "a name of 256 UTF-16 units refused: $(cat "$work/name-256.log")"
+done
 ExpectConfigureFails url-blank "DPLAUNCH_PRODUCT_URL is 'https://x.example/a b'" \
   -DDPLAUNCH_PRODUCT_URL="https://x.example/a b"
 ExpectConfigureFails url-letters $'DPLAUNCH_PRODUCT_URL is \'https://x.example/\u00e9\'' \
@@ -118,23 +135,26 @@ Release() {
     cmake --build "$work/$folder" --target release >>"$work/$folder.log" 2>&1 ||
     Fail "$folder: $(cat "$work/$folder.log")"
 }
+# From the default to other settings, whose ZIP alone stays.
+Release settings
 Release settings -DDPLAUNCH_EXIT_STATUS=tool -DDPLAUNCH_EXECUTION_LEVEL=requireAdministrator \
-  -DDPLAUNCH_FORWARD_ARGUMENTS=yes
+  -DDPLAUNCH_FORWARD_ARGUMENTS=yes -DDPLAUNCH_FILE_TEXT=utf-8
 ExpectComments settings dplaunch.exe \
-  "exit status: tool; arguments passed on; execution level: requireAdministrator"
+  "exit status: tool; arguments passed on; files and pipes: UTF-8; execution level: requireAdministrator"
 ExpectComments settings dplaunch-deploy.exe \
-  "exit status: 0, 3010 or 1603; arguments passed on; execution level: requireAdministrator"
+  "exit status: 0, 3010 or 1603; arguments passed on; files and pipes: UTF-8; execution level: requireAdministrator"
+zip=dplaunch-1.0.0-win32-tool-forward-utf8-requireAdministrator.zip
 zips=$(cd "$work/settings" && ls ./*.zip)
-[ "$zips" = "./dplaunch-1.0.0-win32-tool-forward-requireAdministrator.zip" ] ||
-  Fail "settings: ZIPs: $zips"
-grep -qF "dplaunch-1.0.0-win32-tool-forward-requireAdministrator.zip" "$work/settings/SHA256SUMS" ||
+[ "$zips" = "./$zip" ] || Fail "settings: ZIPs: $zips"
+grep -qF "$zip" "$work/settings/SHA256SUMS" ||
   Fail "settings: SHA256SUMS: $(cat "$work/settings/SHA256SUMS")"
 # Set back, the same folder makes the default build, and no ZIP of the
 # other settings stays beside it.
 Release settings -DDPLAUNCH_EXIT_STATUS=zero -DDPLAUNCH_EXECUTION_LEVEL=asInvoker \
-  -DDPLAUNCH_FORWARD_ARGUMENTS=OFF
+  -DDPLAUNCH_FORWARD_ARGUMENTS=OFF -DDPLAUNCH_FILE_TEXT=latin1
 ExpectComments settings dplaunch.exe ""
-ExpectComments settings dplaunch-deploy.exe "exit status: 0, 3010 or 1603; arguments passed on"
+ExpectComments settings dplaunch-deploy.exe \
+  "exit status: 0, 3010 or 1603; arguments passed on; files and pipes: UTF-8"
 zips=$(cd "$work/settings" && ls ./*.zip)
 [ "$zips" = "./dplaunch-1.0.0-win32.zip" ] || Fail "settings set back: ZIPs: $zips"
 # Signing settings refused at configure time take the release made before
@@ -152,12 +172,13 @@ left=$(cd "$work/settings" && ls dplaunch.exe dplaunch-deploy.exe ./*.zip SHA256
 product=$'Contoso "Quoted" \\ back\\ %1 \u00e9\u0436\U0001F600 ${CMAKE_SYSTEM_NAME} @PROJECT_VERSION@ $(id) %PATH%'
 company=$'Contoso Ltd.; \\" @PROJECT_NAME@'
 Release branded -DDPLAUNCH_PRODUCT_NAME="$product" -DDPLAUNCH_COMPANY_NAME="$company"
-# ExpectField LAUNCHER FIELD TEXT: the branded launcher's FIELD is TEXT.
+# ExpectField LAUNCHER FIELD TEXT: the branded launcher's FIELD is TEXT, to
+# the byte.
 ExpectField() {
-  local got
-  got=$(python3 "$source_dir/scripts/lib/version_strings.py" "$work/branded/$1" "$2") ||
+  python3 "$source_dir/scripts/lib/version_strings.py" "$work/branded/$1" "$2" >"$work/field.got" ||
     Fail "branded $1: no $2"
-  [ "$got" = "$3" ] || Fail "branded $1: $2 is '$got'"
+  printf '%s' "$3" >"$work/field.want"
+  cmp -s "$work/field.want" "$work/field.got" || Fail "branded $1: $2 is '$(cat -A "$work/field.got")'"
 }
 for launcher in dplaunch.exe dplaunch-deploy.exe; do
   ExpectField "$launcher" ProductName "$product"
@@ -187,6 +208,10 @@ for setting in DPLAUNCH_PRODUCT_NAME=Other DPLAUNCH_COMPANY_NAME=Other \
   cmake "$work/branded" "-D$setting" >>"$work/branded.log" 2>&1 || Fail "branded: $setting refused"
   ExpectShippable branded removed
 done
+# A company's own copyright stands as given.
+Release branded
+ExpectField dplaunch.exe CompanyName Other
+ExpectField dplaunch.exe LegalCopyright Other
 
 cmake --preset windows-release -S "$source_dir" -B "$work/alone" \
   -DDPLAUNCH_MINGW64_CXX=x86_64-w64-mingw32-g++-absent >"$work/alone.log" 2>&1 &&

@@ -125,7 +125,8 @@ mapfile -t imports < <(i686-w64-mingw32-objdump -p "$exe" |
   sed -n '/DLL Name: KERNEL32.dll/,/^$/s/^\t[0-9a-f]*\t *[0-9]* *\([A-Za-z0-9_]*\)$/  KERNEL32.dll!\1/p')
 {
   printf '%s\n' "file: dplaunch-deploy.exe" "size: $(stat -c %s "$exe") bytes" \
-    "settings: exit status: 0, 3010 or 1603; arguments passed on" "version resource:" \
+    "settings: exit status: 0, 3010 or 1603; arguments passed on; files and pipes: UTF-8" \
+    "version resource:" \
     "  ProductName: $product" "  FileDescription: $product" \
     "  LegalCopyright: Copyright (c) 2026 the dplaunch developers. MIT License." \
     "  FileVersion: $version" "  ProductVersion: $version" "  InternalName: dplaunch-deploy" \

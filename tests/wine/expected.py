@@ -18,11 +18,17 @@ def NormalRun(bits, process=0, thread=None):
             b"Process exit code = 0x%X\r\nThread exit code = 0x%X\r\n" % (process, thread))
 
 
-def FailedStart(suite, code):
+def FailedStart(suite, code, utf8=None):
     """The lines of a run whose tool could not be started, as a file gets
-    them: the system's own text for CODE, its line break, and the report's."""
-    return (StartLines(suite.prefix.bits) + b"ERROR: CreateProcess(): 0x%X: " % code +
-            harness.SystemText(suite, code) + b"\r\nNo process created\r\n")
+    them: the system's own text for CODE, its line break, and the report's.
+    In UTF-8 when the launcher writes files so (UTF8, else the suite's
+    launcher's), else a byte per unit."""
+    utf8 = suite.file_text == "utf-8" if utf8 is None else utf8
+    # Every line feed as CR LF, the text's own too.
+    text = harness.SystemText(suite, code, utf8=True).replace(b"\n", b"\r\n") if utf8 \
+        else harness.SystemText(suite, code)
+    return (StartLines(suite.prefix.bits) + b"ERROR: CreateProcess(): 0x%X: " % code + text +
+            b"\r\nNo process created\r\n")
 
 
 def OnConsole(expected):

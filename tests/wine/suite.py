@@ -12,7 +12,7 @@ import harness
 from wine_case import WineCase
 
 MODULES = ["test_runs", "test_languages", "test_consoles", "test_locations", "test_status",
-           "test_deploy"]
+           "test_deploy", "test_logs"]
 # A reason that names a missing program is shown even when skips are not.
 MISSING_PROGRAM = "no makensis"
 
@@ -23,6 +23,7 @@ class Suite:
     stand_ins: str
     exit_status: str
     forward: bool
+    file_text: str
     tool_status_exe: str
     deploy_exe: str
     pattern: str

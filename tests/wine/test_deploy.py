@@ -103,7 +103,7 @@ class DeployLauncher(WineCase):
         CheckArgumentsPassedOn(self, self.suite.deploy_exe)
 
     def test_exit_status(self):
-        CheckExitStatus(self, "installer", self.suite.deploy_exe)
+        CheckExitStatus(self, "installer", self.suite.deploy_exe, utf8=True)
 
     def test_from_cmd(self):
         CheckFromCmd(self, self.suite.deploy_exe)

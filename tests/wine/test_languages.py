@@ -53,9 +53,13 @@ class SystemLanguages(WineCase):
                 texts = b"".join(
                     ReadBytes(os.path.join(self.suite.cases_dir, folder, "out.bin"))
                     for folder in (f"tool-missing-{label}", f"tool-not-a-program-{label}"))
-                if kind == "latin1" and not any(0x80 <= byte <= 0xFF for byte in texts):
+                # A byte per unit, "?" beyond U+00FF; or every letter in UTF-8.
+                utf8 = self.suite.file_text == "utf-8"
+                letters = [ord(letter) for letter in texts.decode("utf-8" if utf8 else "latin-1")]
+                if kind == "latin1" and not any(0x80 <= letter <= 0xFF for letter in letters):
                     self.fail("no letter from U+0080 to U+00FF in the texts")
-                if kind == "beyond" and b"?" not in texts:
+                beyond = any(letter > 0xFF for letter in letters) if utf8 else b"?" in texts
+                if kind == "beyond" and not beyond:
                     self.fail("no letter beyond U+00FF")
 
     def CheckConsoleText(self, language, label, code):

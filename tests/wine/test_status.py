@@ -20,7 +20,7 @@ STATUS_ROWS = [
 ]
 
 
-def CheckExitStatus(case, rule, launcher):
+def CheckExitStatus(case, rule, launcher, utf8=None):
     article = "an" if rule == "installer" else "a"
     rows = []
     for kind, tool_status, installer_status in STATUS_ROWS:
@@ -34,10 +34,10 @@ def CheckExitStatus(case, rule, launcher):
             code = 0
             if kind == "missing":
                 os.remove(tool)
-                lines = expected.FailedStart(case.suite, 2)
+                lines = expected.FailedStart(case.suite, 2, utf8)
             elif kind == "broken":
                 harness.BreakFile(tool)
-                lines = expected.FailedStart(case.suite, 193)
+                lines = expected.FailedStart(case.suite, 193, utf8)
             else:
                 code = int(kind, 16)
                 lines = expected.NormalRun(case.bits, code)

@@ -1,0 +1,42 @@
+"""Logs that lose no letter: a launcher that writes UTF-8 to files and
+pipes, redirected as a deployment script redirects it, in languages whose
+letters lie beyond Latin-1."""
+import os
+
+import expected
+import harness
+from wine_case import WineCase
+
+LANGUAGES = ["ru_RU.UTF-8", "zh_CN.UTF-8"]
+
+
+class Utf8Logs(WineCase):
+    def setUp(self):
+        if self.suite.file_text == "utf-8":
+            self.launcher = self.suite.exe
+        elif self.suite.deploy_exe:
+            self.launcher = self.suite.deploy_exe
+        else:
+            self.skipTest("no launcher that writes UTF-8 to files and pipes")
+
+    def test_system_texts(self):
+        rows = [(f"UTF-8 log of the {language.split('.')[0]} text of code 2 to a {how}", language,
+                 how) for language in LANGUAGES for how in ("file", "pipe")]
+        for language in LANGUAGES:
+            wanted = [row for row in self.Rows(rows) if row[1] == language]
+            if not wanted:
+                continue
+            with harness.Language(self.suite.prefix, language):
+                for name, _, how in wanted:
+                    with self.subTest(name):
+                        self.CheckLog(language, how)
+
+    def CheckLog(self, language, how):
+        folder = self.Package(f"utf8-log-{language.split('.')[0]}-{how}", self.launcher)
+        os.remove(os.path.join(folder, self.tool))
+        run = self.Launch(folder, how=how)
+        want = expected.FailedStart(self.suite, 2, utf8=True)
+        if not any(ord(letter) > 0xFF for letter in want.decode("utf-8")):
+            self.fail(f"the {language} text holds no letter beyond Latin-1")
+        # The status follows the launcher's rule; the lines are the point.
+        self.ExpectRun(run, want, status=run.status)
