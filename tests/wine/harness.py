@@ -1,5 +1,5 @@
 """The Wine suite's harness: a Windows prefix to run in, package folders to
-run the launcher from, and one run() that starts a program there and returns
+run the launcher from, and one Start() that runs a program there and returns
 what it did: its output bytes, its status, the stand-in's record and the
 parent's record. Every run has a time limit, and a run that meets Wine's
 own start failure is run once more, which the suite reports."""
