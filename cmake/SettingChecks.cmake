@@ -42,13 +42,20 @@ endfunction()
 
 # Writes TEXT to PATH as it stands, with nothing expanded, and only when
 # PATH does not hold it yet, so that what depends on PATH is made again only
-# when TEXT changes.
+# when TEXT changes. With CHANGED VARIABLE, VARIABLE says whether it did.
 function(dplaunch_write_if_changed path text)
+  cmake_parse_arguments(PARSE_ARGV 2 write "" "CHANGED" "")
+  set(changed TRUE)
   if(EXISTS "${path}")
     file(READ "${path}" old)
     if("${old}" STREQUAL "${text}")
-      return()
+      set(changed FALSE)
     endif()
   endif()
-  file(WRITE "${path}" "${text}")
+  if(changed)
+    file(WRITE "${path}" "${text}")
+  endif()
+  if(write_CHANGED)
+    set(${write_CHANGED} ${changed} PARENT_SCOPE)
+  endif()
 endfunction()

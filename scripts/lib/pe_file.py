@@ -1,6 +1,9 @@
 """The parts of a 32-bit or 64-bit PE file that the readers here share: its
-headers, its sections and its data directories, read from the bytes."""
+headers, its sections and its data directories, read from the bytes; and
+the command line of the readers that give named fields."""
+import json
 import struct
+import sys
 
 DIRECTORY_IMPORTS = 1
 DIRECTORY_RESOURCES = 2
@@ -52,3 +55,22 @@ def FileOffset(data, rva):
         if start <= rva < start + size:
             return raw + rva - start
     raise Unreadable(f"RVA {rva:#x} lies in no section")
+
+
+def ReportFields(read, what):
+    """READER EXE [FIELD]: the fields that READ takes from EXE's bytes, as a
+    JSON object, or FIELD's text alone (UTF-8, exactly as stored). Exits 1
+    when FIELD is not there, 2 when EXE holds no WHAT that can be read."""
+    with open(sys.argv[1], "rb") as stream:
+        data = stream.read()
+    try:
+        fields = read(data)
+    except (Unreadable, ValueError) as error:
+        print(f"no {what}: {error}", file=sys.stderr)
+        sys.exit(2)
+    if len(sys.argv) < 3:
+        print(json.dumps(fields, ensure_ascii=False, indent=1))
+        return
+    if sys.argv[2] not in fields:
+        sys.exit(1)
+    sys.stdout.buffer.write(fields[sys.argv[2]].encode("utf-8", "surrogatepass"))

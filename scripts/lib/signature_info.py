@@ -9,11 +9,9 @@ program_name_bytes (the stored bytes, in hexadecimal), url, signing_time
 (UTC, ISO 8601) and timestamped ("yes" or "no"). Exits 1 when FIELD is not
 there, 2 when EXE carries no signature that can be read. Needs Python's
 asn1crypto (Debian's python3-asn1crypto)."""
-import json
-import sys
 
 from asn1crypto import cms
-from pe_file import DIRECTORY_CERTIFICATES, Directory, Unpack, Unreadable
+from pe_file import DIRECTORY_CERTIFICATES, Directory, ReportFields, Unpack, Unreadable
 
 OPUS_INFO = "1.3.6.1.4.1.311.2.1.12"
 # Unsigned attributes that hold a time-stamp: a PKCS#9 countersignature
@@ -87,21 +85,5 @@ def ReadInfo(data):
     return info
 
 
-def main():
-    with open(sys.argv[1], "rb") as stream:
-        data = stream.read()
-    try:
-        info = ReadInfo(data)
-    except (Unreadable, ValueError) as error:
-        print(f"no signature: {error}", file=sys.stderr)
-        sys.exit(2)
-    if len(sys.argv) < 3:
-        print(json.dumps(info, ensure_ascii=False, indent=1))
-        return
-    if sys.argv[2] not in info:
-        sys.exit(1)
-    sys.stdout.buffer.write(info[sys.argv[2]].encode("utf-8", "surrogatepass"))
-
-
 if __name__ == "__main__":
-    main()
+    ReportFields(ReadInfo, "signature")

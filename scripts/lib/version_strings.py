@@ -3,10 +3,8 @@
 resource, read from the file itself: as a JSON object, or FIELD's text
 alone (UTF-8, exactly as stored). Exits 1 when FIELD is not there, 2 when
 EXE has no version resource that can be read."""
-import json
-import sys
 
-from pe_file import DIRECTORY_RESOURCES, Directory, FileOffset, Unpack, Unreadable
+from pe_file import DIRECTORY_RESOURCES, Directory, FileOffset, ReportFields, Unpack, Unreadable
 
 RT_VERSION = 16
 
@@ -85,21 +83,5 @@ def ReadStrings(data):
     return strings
 
 
-def main():
-    with open(sys.argv[1], "rb") as stream:
-        data = stream.read()
-    try:
-        strings = ReadStrings(data)
-    except Unreadable as error:
-        print(f"no version resource: {error}", file=sys.stderr)
-        sys.exit(2)
-    if len(sys.argv) < 3:
-        print(json.dumps(strings, ensure_ascii=False, indent=1))
-        return
-    if sys.argv[2] not in strings:
-        sys.exit(1)
-    sys.stdout.buffer.write(strings[sys.argv[2]].encode("utf-8", "surrogatepass"))
-
-
 if __name__ == "__main__":
-    main()
+    ReportFields(ReadStrings, "version resource")

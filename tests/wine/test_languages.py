@@ -6,7 +6,7 @@ import subprocess
 
 import expected
 import harness
-from test_runs import CheckToolMissing, CheckToolNotAProgram
+from test_runs import CheckToolFails
 from wine_case import WineCase
 
 # Each language, what its texts must hold for the case to prove anything
@@ -33,7 +33,7 @@ class SystemLanguages(WineCase):
             if not any(self.suite.Wanted(name) for name in self.Names(label, kind, console_code)):
                 continue
             with harness.Language(self.suite.prefix, language):
-                ran = CheckToolMissing(self, label) + CheckToolNotAProgram(self, label)
+                ran = CheckToolFails(self, "missing", label) + CheckToolFails(self, "broken", label)
                 if console_code is not None:
                     self.CheckConsoleText(language, label, console_code)
             if ran == 2:

@@ -91,34 +91,37 @@ class ArgumentsPassedOn(WineCase):
 
 class ToolFailures(WineCase):
     def test_tool_missing(self):
-        CheckToolMissing(self, "")
+        CheckToolFails(self, "missing", "")
 
     def test_tool_not_a_program(self):
-        CheckToolNotAProgram(self, "")
+        CheckToolFails(self, "broken", "")
 
 
-def CheckToolMissing(case, label):
+# How the tool fails to start: the case's name and folder, and the system
+# error code the start gives.
+TOOL_FAILURES = {
+    "missing": ("tool missing", "tool-missing", 2),
+    "broken": ("tool not a program", "tool-not-a-program", 193),
+}
+
+
+def CheckToolFails(case, failure, label):
     """The launcher reports the failed start in the system's words and
-    starts nothing else. LABEL names a variant, such as a language."""
-    name = f"tool missing ({label})" if label else "tool missing"
+    starts nothing else. LABEL names a variant, such as a language. True
+    when the case ran and passed."""
+    name, folder_name, code = TOOL_FAILURES[failure]
+    if label:
+        name, folder_name = f"{name} ({label})", f"{folder_name}-{label}"
     for name, in case.Rows([(name,)]):
         with case.subTest(name):
-            folder = case.Package(f"tool-missing-{label}" if label else "tool-missing")
-            os.remove(os.path.join(folder, case.tool))
+            folder = case.Package(folder_name)
+            tool = os.path.join(folder, case.tool)
+            if failure == "missing":
+                os.remove(tool)
+            else:
+                harness.BreakFile(tool)
             run = case.Launch(folder)
-            case.ExpectRun(run, expected.FailedStart(case.suite, 2))
+            case.ExpectRun(run, expected.FailedStart(case.suite, code))
             case.ExpectNoTool(run, "the other build was started")
-            return True
-    return False
-
-
-def CheckToolNotAProgram(case, label):
-    name = f"tool not a program ({label})" if label else "tool not a program"
-    for name, in case.Rows([(name,)]):
-        with case.subTest(name):
-            folder = case.Package(f"tool-not-a-program-{label}" if label else "tool-not-a-program")
-            harness.BreakFile(os.path.join(folder, case.tool))
-            run = case.Launch(folder)
-            case.ExpectRun(run, expected.FailedStart(case.suite, 193))
             return True
     return False
