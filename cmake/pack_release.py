@@ -6,14 +6,15 @@ ZIP.
 
 The ZIP has the same bytes whoever builds it, wherever and whenever: every
 entry carries the source's own time (as source_time.py finds it), fixed
-permissions and no owner or extra fields. A release that fails removes the ZIP, SUMS and the launchers."""
+permissions and no owner or extra fields. A release that fails removes the
+ZIP, SUMS and the launchers."""
 import hashlib
 import os
 import sys
 import time
 import zipfile
 
-from source_time import SourceTime, SourceTimeError
+from source_time import source_time, SourceTimeError
 
 # The earliest time a ZIP entry can hold.
 ZIP_EPOCH = 315532800
@@ -23,7 +24,7 @@ class ReleaseError(Exception):
     pass
 
 
-def Entry(name, stamp):
+def zip_entry(name, stamp):
     info = zipfile.ZipInfo(name, date_time=time.gmtime(stamp)[:6])
     info.create_system = 3
     info.external_attr = 0o100644 << 16
@@ -31,41 +32,46 @@ def Entry(name, stamp):
     return info
 
 
-def Sha256(path):
+def file_sha256(path):
     with open(path, "rb") as stream:
         return hashlib.sha256(stream.read()).hexdigest()
 
 
-def Launchers(files):
+def select_launchers(files):
     return [path for path in files if path.endswith(".exe")]
 
 
-def Pack(source, zip_path, sums_path, files):
-    stamp = SourceTime(source)
+def pack(source, zip_path, sums_path, files):
+    stamp = source_time(source)
     if stamp < ZIP_EPOCH:
         raise ReleaseError(f"the source's time {stamp} is before 1980, which a ZIP cannot hold")
     # Written aside and renamed, so no half-made file ever has a final name.
     with zipfile.ZipFile(zip_path + ".partial", "w") as archive:
         for path in files:
             with open(path, "rb") as stream:
-                archive.writestr(Entry(os.path.basename(path), stamp), stream.read(),
-                                 compresslevel=9)
+                archive.writestr(
+                    zip_entry(os.path.basename(path), stamp), stream.read(), compresslevel=9
+                )
     os.replace(zip_path + ".partial", zip_path)
     with open(sums_path + ".partial", "w", encoding="ascii", newline="\n") as sums:
-        for path in [zip_path] + Launchers(files):
-            sums.write(f"{Sha256(path)}  {os.path.basename(path)}\n")
+        for path in [zip_path] + select_launchers(files):
+            sums.write(f"{file_sha256(path)}  {os.path.basename(path)}\n")
     os.replace(sums_path + ".partial", sums_path)
 
 
 def main():
     source, zip_path, sums_path, files = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]
     try:
-        Pack(source, zip_path, sums_path, files)
+        pack(source, zip_path, sums_path, files)
     except (OSError, ValueError, ReleaseError, SourceTimeError) as error:
         # A failed release leaves nothing that could be shipped by mistake:
         # not its own pieces, not an earlier release, not the launcher.
-        for path in [zip_path, zip_path + ".partial", sums_path, sums_path + ".partial"] + \
-                Launchers(files):
+        for path in [
+            zip_path,
+            zip_path + ".partial",
+            sums_path,
+            sums_path + ".partial",
+        ] + select_launchers(files):
             if os.path.exists(path):
                 os.remove(path)
         sys.exit(f"dplaunch: release failed: {error}; nothing left to ship")

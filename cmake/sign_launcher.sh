@@ -32,7 +32,7 @@ shift 10
 partial="$out.signing"
 rm -f "$out" "$partial" "$partial.stamped" "$zip" "$sums"
 
-Fail() {
+fail() {
   rm -f "$partial" "$partial.stamped" "$out" "$other"
   echo "dplaunch: $*; no launcher left" >&2
   exit 1
@@ -48,17 +48,17 @@ fi
 if [ -z "${DPLAUNCH_SIGN_PASSWORD+set}" ]; then
   case "$1" in
     -pkcs12)
-      Fail "the PKCS#12 file $2 needs its password: set DPLAUNCH_SIGN_PASSWORD in the build's environment"
+      fail "the PKCS#12 file $2 needs its password: set DPLAUNCH_SIGN_PASSWORD in the build's environment"
       ;;
     -certs)
       if grep -q 'ENCRYPTED' "$4"; then
-        Fail "the key $4 is encrypted: set DPLAUNCH_SIGN_PASSWORD in the build's environment"
+        fail "the key $4 is encrypted: set DPLAUNCH_SIGN_PASSWORD in the build's environment"
       fi
       ;;
   esac
 fi
 
-signing_time=$(cat "$time_file") || Fail "no signing time in $time_file"
+signing_time=$(cat "$time_file") || fail "no signing time in $time_file"
 arguments=(sign -h sha256 -n "$(cat "$branding/signed-name.txt")" -time "$signing_time" "$@")
 url=$(cat "$branding/signed-url.txt")
 if [ -n "$url" ]; then
@@ -77,14 +77,14 @@ else
     >/dev/null || status=$?
 fi
 if [ "$status" -ne 0 ] || [ ! -s "$partial" ]; then
-  Fail "signing $unsigned failed (osslsigncode's reason above)"
+  fail "signing $unsigned failed (osslsigncode's reason above)"
 fi
 "$python" "$(dirname "$0")/unicode_program_name.py" "$partial" "$branding/signed-name.txt" "$@" \
-  </dev/null || Fail "signing $unsigned failed"
+  </dev/null || fail "signing $unsigned failed"
 # The time-stamp countersigns the signature as it now stands.
 if [ -n "$timestamp_url" ]; then
   setsid -w "$osslsigncode" add -h sha256 -ts "$timestamp_url" -in "$partial" -out "$partial.stamped" \
-    </dev/null >/dev/null || Fail "time-stamping $unsigned at $timestamp_url failed"
+    </dev/null >/dev/null || fail "time-stamping $unsigned at $timestamp_url failed"
   mv -f "$partial.stamped" "$partial"
 fi
 chmod --reference="$unsigned" "$partial"

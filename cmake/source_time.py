@@ -14,7 +14,7 @@ class SourceTimeError(Exception):
     pass
 
 
-def SourceTime(source):
+def source_time(source):
     epoch = os.environ.get("SOURCE_DATE_EPOCH")
     if epoch:
         if not epoch.isdigit():
@@ -26,22 +26,31 @@ def SourceTime(source):
         return int(recorded)
     # A checkout of its own, not a folder inside some other one.
     try:
-        top = subprocess.run(["git", "-C", source, "rev-parse", "--show-toplevel"],
-                             capture_output=True, text=True, check=True).stdout.strip()
+        top = subprocess.run(
+            ["git", "-C", source, "rev-parse", "--show-toplevel"],
+            capture_output=True,
+            text=True,
+            check=True,
+        ).stdout.strip()
         if os.path.realpath(top) == os.path.realpath(source):
-            result = subprocess.run(["git", "-C", source, "log", "-1", "--format=%ct"],
-                                    capture_output=True, text=True, check=True)
+            result = subprocess.run(
+                ["git", "-C", source, "log", "-1", "--format=%ct"],
+                capture_output=True,
+                text=True,
+                check=True,
+            )
             return int(result.stdout.strip())
     except (OSError, subprocess.CalledProcessError, ValueError):
         pass
     raise SourceTimeError(
         "no commit time for the release: build from a git clone or from its "
-        "`git archive`, or set SOURCE_DATE_EPOCH")
+        "`git archive`, or set SOURCE_DATE_EPOCH"
+    )
 
 
 def main():
     try:
-        text = f"{SourceTime(sys.argv[1])}\n"
+        text = f"{source_time(sys.argv[1])}\n"
     except (OSError, SourceTimeError) as error:
         sys.exit(f"dplaunch: {error}")
     if len(sys.argv) < 3:

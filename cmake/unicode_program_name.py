@@ -63,13 +63,13 @@ class OpusInfoAttribute(core.Sequence):
     _fields = [("type", core.ObjectIdentifier), ("values", OpusInfoValues)]
 
 
-def FindCertificateTable(image):
+def find_certificate_table(image):
     """(header offset of the checksum, of the certificate table's directory
     entry, the table's file offset and size)."""
     if image[:2] != b"MZ" or len(image) < 0x40:
         raise SignatureError("not a PE file")
     header = struct.unpack_from("<I", image, 0x3C)[0]
-    if image[header:header + 4] != b"PE\0\0":
+    if image[header : header + 4] != b"PE\0\0":
         raise SignatureError("not a PE file")
     optional = header + 24
     if struct.unpack_from("<H", image, optional)[0] != PE32_MAGIC:
@@ -82,19 +82,19 @@ def FindCertificateTable(image):
     return checksum, entry, offset, size
 
 
-def ReadSignature(image, offset, size):
+def read_signature(image, offset, size):
     length, revision, kind = struct.unpack_from("<IHH", image, offset)
     if revision != CERT_REVISION or kind != CERT_TYPE_PKCS7 or length > size or length <= 8:
         raise SignatureError("the certificate table holds no Authenticode signature")
-    return cms.ContentInfo.load(image[offset + 8:offset + length])
+    return cms.ContentInfo.load(image[offset + 8 : offset + length])
 
 
-def EncodeSet(encodings):
+def encode_set(encodings):
     """A SET OF in DER: its members in the order of their encodings."""
     return core.SetOf(contents=b"".join(sorted(encodings))).dump()
 
 
-def RenameProgram(signer, name):
+def rename_program(signer, name):
     """The signer's attributes with the program name NAME in Unicode form,
     in DER: the bytes to sign."""
     encodings = []
@@ -108,22 +108,26 @@ def RenameProgram(signer, name):
         info = {"program_name": SpcString(name="unicode", value=name)}
         if opus["more_info"].native is not None:
             info["more_info"] = opus["more_info"]
-        encodings.append(OpusInfoAttribute({
-            "type": OPUS_INFO,
-            "values": [SpcSpOpusInfo(info)],
-        }).dump())
+        encodings.append(
+            OpusInfoAttribute(
+                {
+                    "type": OPUS_INFO,
+                    "values": [SpcSpOpusInfo(info)],
+                }
+            ).dump()
+        )
     if not found:
         raise SignatureError("the signature has no program name to rewrite")
-    return EncodeSet(encodings)
+    return encode_set(encodings)
 
 
-def Password():
+def read_password():
     password = os.environ.get("DPLAUNCH_SIGN_PASSWORD")
     return None if password is None else password.encode("utf-8")
 
 
-def LoadKey(credentials):
-    password = Password()
+def load_key(credentials):
+    password = read_password()
     if len(credentials) == 2 and credentials[0] == "-pkcs12":
         with open(credentials[1], "rb") as stream:
             key, _, _ = pkcs12.load_key_and_certificates(stream.read(), password or b"")
@@ -143,18 +147,20 @@ def LoadKey(credentials):
     raise SignatureError("credentials: -certs CERT -key KEY or -pkcs12 FILE")
 
 
-def SignerCertificate(signed_data, signer):
+def signer_certificate(signed_data, signer):
     identifier = signer["sid"]
     for choice in signed_data["certificates"]:
         certificate = choice.chosen
-        if identifier.name == "issuer_and_serial_number" and \
-                certificate.issuer == identifier.chosen["issuer"] and \
-                certificate.serial_number == identifier.chosen["serial_number"].native:
+        if (
+            identifier.name == "issuer_and_serial_number"
+            and certificate.issuer == identifier.chosen["issuer"]
+            and certificate.serial_number == identifier.chosen["serial_number"].native
+        ):
             return certificate
     raise SignatureError("the signature does not hold its signer's certificate")
 
 
-def Sign(key, data):
+def sign(key, data):
     if isinstance(key, rsa.RSAPrivateKey):
         return key.sign(data, padding.PKCS1v15(), hashes.SHA256())
     if isinstance(key, ec.EllipticCurvePrivateKey):
@@ -162,7 +168,7 @@ def Sign(key, data):
     raise SignatureError("the key is neither RSA nor EC")
 
 
-def CheckSignature(certificate, data, signature):
+def check_signature(certificate, data, signature):
     public = serialization.load_der_public_key(certificate.public_key.dump())
     try:
         if isinstance(public, rsa.RSAPublicKey):
@@ -173,10 +179,10 @@ def CheckSignature(certificate, data, signature):
         raise SignatureError("the key is not the signing certificate's") from error
 
 
-def PeChecksum(image, checksum_offset):
+def pe_checksum(image, checksum_offset):
     total = 0
     words = len(image) // 2
-    for (word,) in struct.iter_unpack("<H", image[:words * 2]):
+    for (word,) in struct.iter_unpack("<H", image[: words * 2]):
         total += word
     if len(image) % 2:
         total += image[-1]
@@ -188,18 +194,18 @@ def PeChecksum(image, checksum_offset):
     return (total + len(image)) & 0xFFFFFFFF
 
 
-def Rewrite(image, name, credentials):
-    checksum, entry, offset, size = FindCertificateTable(image)
-    info = ReadSignature(image, offset, size)
+def rewrite(image, name, credentials):
+    checksum, entry, offset, size = find_certificate_table(image)
+    info = read_signature(image, offset, size)
     signed_data = info["content"]
     if len(signed_data["signer_infos"]) != 1:
         raise SignatureError("the signature has more than one signer")
     signer = signed_data["signer_infos"][0]
     if signer["digest_algorithm"]["algorithm"].native != "sha256":
         raise SignatureError("the signature's digest is not SHA-256")
-    attributes = RenameProgram(signer, name)
-    signature = Sign(LoadKey(credentials), attributes)
-    CheckSignature(SignerCertificate(signed_data, signer), attributes, signature)
+    attributes = rename_program(signer, name)
+    signature = sign(load_key(credentials), attributes)
+    check_signature(signer_certificate(signed_data, signer), attributes, signature)
     # Stored under the implicit tag [0]; signed under SET's own.
     signer["signed_attrs"] = cms.CMSAttributes.load(attributes)
     signer["signature"] = signature
@@ -208,7 +214,7 @@ def Rewrite(image, name, credentials):
     table = struct.pack("<IHH", 8 + len(padded), CERT_REVISION, CERT_TYPE_PKCS7) + padded
     result = bytearray(image[:offset] + table)
     struct.pack_into("<II", result, entry, offset, len(table))
-    struct.pack_into("<I", result, checksum, PeChecksum(result, checksum))
+    struct.pack_into("<I", result, checksum, pe_checksum(result, checksum))
     return bytes(result)
 
 
@@ -221,7 +227,7 @@ def main():
             name = stream.read().decode("utf-8")
         with open(path, "rb") as stream:
             image = stream.read()
-        result = Rewrite(image, name, credentials)
+        result = rewrite(image, name, credentials)
         with open(path + ".partial", "wb") as stream:
             stream.write(result)
         os.replace(path + ".partial", path)

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Installs the Debian packages that building and testing need, once: a second
 # run finds them all and installs nothing. Without root it names the one
 # command to run and stops.
@@ -23,9 +24,13 @@ DPLAUNCH_PACKAGES=(
   openssl
   nsis
   osslsigncode
+  black
+  flake8
+  python3-pep8-naming
+  shellcheck
 )
 
-MissingPackages() {
+missing_packages() {
   local package
   for package in "${DPLAUNCH_PACKAGES[@]}"; do
     # Compared whole rather than piped to grep -q, whose early exit could
@@ -36,21 +41,21 @@ MissingPackages() {
   done
 }
 
-HasI386() {
+has_i386() {
   local architectures
   architectures=$(dpkg --print-foreign-architectures)
   grep -qx i386 <<<"$architectures"
 }
 
-EnsurePackages() {
+ensure_packages() {
   local missing
-  mapfile -t missing < <(MissingPackages)
+  mapfile -t missing < <(missing_packages)
   if [ "${#missing[@]}" -eq 0 ]; then
     return 0
   fi
   if [ "$(id -u)" -ne 0 ]; then
     local setup=""
-    if ! HasI386; then
+    if ! has_i386; then
       setup="dpkg --add-architecture i386 && "
     fi
     echo "Missing packages; as root, run:" >&2
@@ -60,7 +65,7 @@ EnsurePackages() {
   echo "Installing: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
   # The 32-bit Windows prefix runs on Wine's i386 build.
-  if ! HasI386; then
+  if ! has_i386; then
     dpkg --add-architecture i386
   fi
   apt-get update -q </dev/null
@@ -72,21 +77,21 @@ EnsurePackages() {
 # their charset, which needs them generated.
 DPLAUNCH_LOCALES=(pt_PT.UTF-8 de_DE.UTF-8 ru_RU.UTF-8 zh_CN.UTF-8)
 
-MissingLocales() {
+missing_locales() {
   local available locale
-  available=$(locale -a 2>/dev/null | tr 'A-Z' 'a-z' | sed 's/utf-8$/utf8/')
+  available=$(locale -a 2>/dev/null | tr '[:upper:]' '[:lower:]' | sed 's/utf-8$/utf8/')
   for locale in "${DPLAUNCH_LOCALES[@]}"; do
     local wanted
-    wanted=$(tr 'A-Z' 'a-z' <<<"$locale" | sed 's/utf-8$/utf8/')
+    wanted=$(tr '[:upper:]' '[:lower:]' <<<"$locale" | sed 's/utf-8$/utf8/')
     if ! grep -qxF "$wanted" <<<"$available"; then
       echo "$locale"
     fi
   done
 }
 
-EnsureLocales() {
+ensure_locales() {
   local missing locale
-  mapfile -t missing < <(MissingLocales)
+  mapfile -t missing < <(missing_locales)
   if [ "${#missing[@]}" -eq 0 ]; then
     return 0
   fi

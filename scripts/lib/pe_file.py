@@ -14,50 +14,50 @@ class Unreadable(Exception):
     pass
 
 
-def Unpack(layout, data, offset):
+def unpack(layout, data, offset):
     try:
         return struct.unpack_from(layout, data, offset)
     except struct.error as error:
         raise Unreadable(str(error)) from error
 
 
-def PeHeader(data):
+def pe_header(data):
     """The offset of the PE signature."""
     if data[:2] != b"MZ":
         raise Unreadable("no MZ header")
-    pe, = Unpack("<I", data, 0x3C)
-    if data[pe:pe + 4] != b"PE\0\0":
+    (pe,) = unpack("<I", data, 0x3C)
+    if data[pe : pe + 4] != b"PE\0\0":
         raise Unreadable("no PE signature")
     return pe
 
 
-def Directory(data, index):
+def read_directory(data, index):
     """(address, size) of data directory INDEX."""
-    pe = PeHeader(data)
-    magic, = Unpack("<H", data, pe + 24)
+    pe = pe_header(data)
+    (magic,) = unpack("<H", data, pe + 24)
     directories = pe + 24 + (96 if magic == 0x10B else 112)
-    return Unpack("<II", data, directories + 8 * index)
+    return unpack("<II", data, directories + 8 * index)
 
 
-def Sections(data):
+def read_sections(data):
     """(address, size, file offset) of each section."""
-    pe = PeHeader(data)
-    count, = Unpack("<H", data, pe + 6)
-    optional_size, = Unpack("<H", data, pe + 20)
+    pe = pe_header(data)
+    (count,) = unpack("<H", data, pe + 6)
+    (optional_size,) = unpack("<H", data, pe + 20)
     table = pe + 24 + optional_size
     for index in range(count):
-        size, rva, raw_size, raw = Unpack("<IIII", data, table + 40 * index + 8)
+        size, rva, raw_size, raw = unpack("<IIII", data, table + 40 * index + 8)
         yield rva, max(size, raw_size), raw
 
 
-def FileOffset(data, rva):
-    for start, size, raw in Sections(data):
+def file_offset(data, rva):
+    for start, size, raw in read_sections(data):
         if start <= rva < start + size:
             return raw + rva - start
     raise Unreadable(f"RVA {rva:#x} lies in no section")
 
 
-def ReportFields(read, what):
+def report_fields(read, what):
     """READER EXE [FIELD]: the fields that READ takes from EXE's bytes, as a
     JSON object, or FIELD's text alone (UTF-8, exactly as stored). Exits 1
     when FIELD is not there, 2 when EXE holds no WHAT that can be read."""

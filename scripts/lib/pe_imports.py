@@ -5,40 +5,40 @@ DLL!#ORDINAL), in the table's order. Exits 2 when EXE is no PE file whose
 imports can be read."""
 import sys
 
-from pe_file import DIRECTORY_IMPORTS, Directory, FileOffset, PeHeader, Unpack, Unreadable
+from pe_file import DIRECTORY_IMPORTS, read_directory, file_offset, pe_header, unpack, Unreadable
 
 
-def ReadString(data, offset):
+def read_string(data, offset):
     end = data.find(b"\0", offset)
     if end < 0:
         raise Unreadable("unterminated name")
     return data[offset:end].decode("ascii", "replace")
 
 
-def ReadImports(data):
-    pe = PeHeader(data)
-    magic, = Unpack("<H", data, pe + 24)
+def read_imports(data):
+    pe = pe_header(data)
+    (magic,) = unpack("<H", data, pe + 24)
     if magic != 0x10B:
         raise Unreadable("not a 32-bit PE file")
-    directory, _ = Directory(data, DIRECTORY_IMPORTS)
-    if directory == 0:
+    table, _ = read_directory(data, DIRECTORY_IMPORTS)
+    if table == 0:
         return []
     imports = []
-    descriptor = FileOffset(data, directory)
+    descriptor = file_offset(data, table)
     while True:
-        lookup, _, _, name, thunks = Unpack("<IIIII", data, descriptor)
+        lookup, _, _, name, thunks = unpack("<IIIII", data, descriptor)
         if lookup == 0 and name == 0 and thunks == 0:
             return imports
-        dll = ReadString(data, FileOffset(data, name))
-        entry = FileOffset(data, lookup or thunks)
+        dll = read_string(data, file_offset(data, name))
+        entry = file_offset(data, lookup or thunks)
         while True:
-            value, = Unpack("<I", data, entry)
+            (value,) = unpack("<I", data, entry)
             if value == 0:
                 break
             if value & 0x80000000:
                 imports.append(f"{dll}!#{value & 0xFFFF}")
             else:
-                imports.append(f"{dll}!{ReadString(data, FileOffset(data, value) + 2)}")
+                imports.append(f"{dll}!{read_string(data, file_offset(data, value) + 2)}")
             entry += 4
         descriptor += 20
 
@@ -47,7 +47,7 @@ def main():
     with open(sys.argv[1], "rb") as stream:
         data = stream.read()
     try:
-        imports = ReadImports(data)
+        imports = read_imports(data)
     except Unreadable as error:
         print(f"no imports: {error}", file=sys.stderr)
         sys.exit(2)

@@ -11,7 +11,7 @@ there, 2 when EXE carries no signature that can be read. Needs Python's
 asn1crypto (Debian's python3-asn1crypto)."""
 
 from asn1crypto import cms
-from pe_file import DIRECTORY_CERTIFICATES, Directory, ReportFields, Unpack, Unreadable
+from pe_file import DIRECTORY_CERTIFICATES, read_directory, report_fields, unpack, Unreadable
 
 OPUS_INFO = "1.3.6.1.4.1.311.2.1.12"
 # Unsigned attributes that hold a time-stamp: a PKCS#9 countersignature
@@ -19,17 +19,17 @@ OPUS_INFO = "1.3.6.1.4.1.311.2.1.12"
 TIMESTAMPS = {"1.2.840.113549.1.9.6", "1.3.6.1.4.1.311.3.3.1"}
 
 
-def ReadSignature(data):
-    offset, size = Directory(data, DIRECTORY_CERTIFICATES)
+def read_signature(data):
+    offset, size = read_directory(data, DIRECTORY_CERTIFICATES)
     if size < 8 or offset + size > len(data):
         raise Unreadable("no certificate table")
-    length, revision, kind = Unpack("<IHH", data, offset)
+    length, revision, kind = unpack("<IHH", data, offset)
     if revision != 0x0200 or kind != 0x0002 or length > size:
         raise Unreadable("no Authenticode signature")
-    return cms.ContentInfo.load(data[offset + 8:offset + length])["content"]
+    return cms.ContentInfo.load(data[offset + 8 : offset + length])["content"]
 
 
-def Elements(der):
+def read_elements(der):
     """(tag byte, contents) of each DER element in der, walked by hand: the
     SpcString's form is in its tag, which a library would hide."""
     offset = 0
@@ -38,18 +38,18 @@ def Elements(der):
         offset += 2
         if length & 0x80:
             count = length & 0x7F
-            length = int.from_bytes(der[offset:offset + count], "big")
+            length = int.from_bytes(der[offset : offset + count], "big")
             offset += count
-        yield tag, der[offset:offset + length]
+        yield tag, der[offset : offset + length]
         offset += length
 
 
-def ReadOpusInfo(value, info):
-    (tag, sequence), = Elements(value)
+def read_opus_info(value, info):
+    ((tag, sequence),) = read_elements(value)
     if tag != 0x30:
         raise Unreadable("SpcSpOpusInfo is not a SEQUENCE")
-    for tag, contents in Elements(sequence):
-        (inner, text), = Elements(contents)
+    for tag, contents in read_elements(sequence):
+        ((inner, text),) = read_elements(contents)
         if tag == 0xA0:
             # SpcString: [0] BMPString (UTF-16, big-endian) or [1] IA5String.
             if inner == 0x80:
@@ -65,8 +65,8 @@ def ReadOpusInfo(value, info):
             info["url"] = text.decode("latin-1")
 
 
-def ReadInfo(data):
-    signed = ReadSignature(data)
+def read_info(data):
+    signed = read_signature(data)
     signer = signed["signer_infos"][0]
     info = {}
     serial = signer["sid"].chosen["serial_number"].native
@@ -76,7 +76,7 @@ def ReadInfo(data):
     for attribute in signer["signed_attrs"]:
         kind = attribute["type"].dotted
         if kind == OPUS_INFO:
-            ReadOpusInfo(attribute["values"][0].dump(), info)
+            read_opus_info(attribute["values"][0].dump(), info)
         elif attribute["type"].native == "signing_time":
             info["signing_time"] = attribute["values"][0].native.strftime("%Y-%m-%dT%H:%M:%SZ")
     unsigned = signer["unsigned_attrs"]
@@ -86,4 +86,4 @@ def ReadInfo(data):
 
 
 if __name__ == "__main__":
-    ReportFields(ReadInfo, "signature")
+    report_fields(read_info, "signature")

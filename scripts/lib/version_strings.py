@@ -4,55 +4,62 @@ resource, read from the file itself: as a JSON object, or FIELD's text
 alone (UTF-8, exactly as stored). Exits 1 when FIELD is not there, 2 when
 EXE has no version resource that can be read."""
 
-from pe_file import DIRECTORY_RESOURCES, Directory, FileOffset, ReportFields, Unpack, Unreadable
+from pe_file import (
+    DIRECTORY_RESOURCES,
+    read_directory,
+    file_offset,
+    report_fields,
+    unpack,
+    Unreadable,
+)
 
 RT_VERSION = 16
 
 
-def FindResourceSection(data):
+def find_resource_section(data):
     """The resource directory's file offset, and what turns an address in
     it into a file offset."""
-    rva, _ = Directory(data, DIRECTORY_RESOURCES)
+    rva, _ = read_directory(data, DIRECTORY_RESOURCES)
     if rva == 0:
         raise Unreadable("no resource section")
-    base = FileOffset(data, rva)
+    base = file_offset(data, rva)
     return base, base - rva
 
 
-def FirstEntry(data, base, directory, wanted=None):
-    named, numbered = Unpack("<HH", data, directory + 12)
+def first_entry(data, base, table, wanted=None):
+    named, numbered = unpack("<HH", data, table + 12)
     for index in range(named + numbered):
-        ident, target = Unpack("<II", data, directory + 16 + 8 * index)
+        ident, target = unpack("<II", data, table + 16 + 8 * index)
         if wanted is None or ident == wanted:
             return target
     raise Unreadable("no version resource")
 
 
-def ReadVersionData(data):
-    base, rva_to_raw = FindResourceSection(data)
-    level = FirstEntry(data, base, base, RT_VERSION)
+def read_version_data(data):
+    base, rva_to_raw = find_resource_section(data)
+    level = first_entry(data, base, base, RT_VERSION)
     for _ in range(2):
         if not level & 0x80000000:
             raise Unreadable("bad resource directory")
-        level = FirstEntry(data, base, base + (level & 0x7FFFFFFF))
-    rva, size = Unpack("<II", data, base + level)
-    return data[rva + rva_to_raw:rva + rva_to_raw + size]
+        level = first_entry(data, base, base + (level & 0x7FFFFFFF))
+    rva, size = unpack("<II", data, base + level)
+    return data[rva + rva_to_raw : rva + rva_to_raw + size]
 
 
-def ReadBlock(data, offset):
+def read_block(data, offset):
     """(key, value text or None, children offset, end) of the block at offset."""
-    length, value_length, kind = Unpack("<HHH", data, offset)
+    length, value_length, kind = unpack("<HHH", data, offset)
     end = offset + length
     key_end = offset + 6
-    while data[key_end:key_end + 2] != b"\0\0":
+    while data[key_end : key_end + 2] != b"\0\0":
         key_end += 2
         if key_end >= end:
             raise Unreadable("unterminated key")
-    key = data[offset + 6:key_end].decode("utf-16-le")
+    key = data[offset + 6 : key_end].decode("utf-16-le")
     value_at = (key_end + 2 + 3) & ~3
     value = None
     if kind == 1:
-        raw = data[value_at:value_at + 2 * value_length]
+        raw = data[value_at : value_at + 2 * value_length]
         value = raw.decode("utf-16-le", "surrogatepass").rstrip("\0")
         value_at += 2 * value_length
     else:
@@ -60,28 +67,28 @@ def ReadBlock(data, offset):
     return key, value, (value_at + 3) & ~3, end
 
 
-def Children(data, start, end):
+def read_children(data, start, end):
     offset = start
     while offset < end:
-        block = ReadBlock(data, offset)
+        block = read_block(data, offset)
         yield block
         offset = (block[3] + 3) & ~3
 
 
-def ReadStrings(data):
-    version = ReadVersionData(data)
-    key, _, children, end = ReadBlock(version, 0)
+def read_strings(data):
+    version = read_version_data(data)
+    key, _, first_child, end = read_block(version, 0)
     if key != "VS_VERSION_INFO":
         raise Unreadable("no VS_VERSION_INFO")
     strings = {}
-    for name, _, tables, table_end in Children(version, children, end):
+    for name, _, tables, table_end in read_children(version, first_child, end):
         if name != "StringFileInfo":
             continue
-        for _, _, entries, entries_end in Children(version, tables, table_end):
-            for field, text, _, _ in Children(version, entries, entries_end):
+        for _, _, entries, entries_end in read_children(version, tables, table_end):
+            for field, text, _, _ in read_children(version, entries, entries_end):
                 strings[field] = text or ""
     return strings
 
 
 if __name__ == "__main__":
-    ReportFields(ReadStrings, "version resource")
+    report_fields(read_strings, "version resource")

@@ -1,11 +1,12 @@
+# shellcheck shell=bash
 # Wine prefixes for running the launcher: a 64-bit Windows (win64, where the
 # 32-bit launcher runs under WOW64) and a 32-bit one (win32). They live under
 # the build folder and are created once.
 
 DPLAUNCH_WINE_ROOT=${DPLAUNCH_WINE_ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/build/wine}
 
-# UseWinePrefix NAME: points the wine commands of this shell at prefix NAME.
-UseWinePrefix() {
+# use_wine_prefix NAME: points the wine commands of this shell at prefix NAME.
+use_wine_prefix() {
   export WINEPREFIX="$DPLAUNCH_WINE_ROOT/$1"
   export WINEARCH="$1"
   export WINEDEBUG=-all
@@ -13,10 +14,10 @@ UseWinePrefix() {
   export WINEDLLOVERRIDES="mscoree=;mshtml="
 }
 
-# StartWinePrefix NAME: creates the prefix if needed and keeps its server and
-# background services running until StopWinePrefix.
-StartWinePrefix() {
-  UseWinePrefix "$1"
+# start_wine_prefix NAME: creates the prefix if needed and keeps its server and
+# background services running until stop_wine_prefix.
+start_wine_prefix() {
+  use_wine_prefix "$1"
   if [ ! -f "$WINEPREFIX/.dplaunch-ready" ]; then
     echo "Creating the $1 Wine prefix (once)..."
     rm -rf "$WINEPREFIX"
@@ -32,7 +33,7 @@ StartWinePrefix() {
   wine cmd.exe /c exit </dev/null >/dev/null 2>&1
 }
 
-StopWinePrefix() {
-  UseWinePrefix "$1"
+stop_wine_prefix() {
+  use_wine_prefix "$1"
   wineserver --kill >/dev/null 2>&1 || true
 }

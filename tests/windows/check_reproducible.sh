@@ -10,7 +10,7 @@ source_dir=$1
 work=$2
 rm -rf "$work"
 mkdir -p "$work"
-BuildRelease() {
+build_release() {
   local folder=$1 zone=$2 mask=$3
   (
     umask "$mask"
@@ -21,8 +21,8 @@ BuildRelease() {
 }
 # An even time, which a ZIP entry holds exactly; not the commit's.
 export SOURCE_DATE_EPOCH=1700000000
-BuildRelease first UTC0 022
-BuildRelease second-with-a-longer-name XYZ-13:45 077
+build_release first UTC0 022
+build_release second-with-a-longer-name XYZ-13:45 077
 first="$work/first"
 second="$work/second-with-a-longer-name"
 zip="$first/$(cd "$first" && ls dplaunch-*-win32*.zip)"
@@ -48,5 +48,5 @@ for launcher in dplaunch.exe dplaunch-deploy.exe; do
     fi
   done
 done
-echo "ok reproducible: $(cat "$first/SHA256SUMS" | tr '\n' ' ')"
+echo "ok reproducible: $(tr '\n' ' ' <"$first/SHA256SUMS")"
 rm -rf "$work"

@@ -25,52 +25,52 @@ mkdir -p "$work/keys"
 keys="$work/keys"
 password='correct horse 4 battery'
 
-Fail() {
+fail() {
   echo "FAIL: $*" >&2
   exit 1
 }
 
-MakeCertificate() {
+make_certificate() {
   openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=$1" \
     -addext extendedKeyUsage=codeSigning -keyout "$keys/$1.key" -out "$keys/$1.pem" 2>/dev/null
 }
-MakeCertificate signer
-MakeCertificate stranger
+make_certificate signer
+make_certificate stranger
 openssl pkcs12 -export -in "$keys/signer.pem" -inkey "$keys/signer.key" -out "$keys/signer.p12" \
   -passout "pass:$password"
 
-# Configure FOLDER [CACHE-ARGUMENT...]
-Configure() {
+# configure FOLDER [CACHE-ARGUMENT...]
+configure() {
   local folder=$1
   shift
   cmake --preset windows-release -S "$source_dir" -B "$work/$folder" \
     -DPython3_EXECUTABLE="$python" "$@" >"$work/$folder.log" 2>&1
 }
 
-# Build FOLDER TARGET: the build's whole output goes to FOLDER.log.
-Build() {
+# build FOLDER TARGET: the build's whole output goes to FOLDER.log.
+build() {
   cmake --build "$work/$1" --target "$2" >>"$work/$1.log" 2>&1
 }
 
-ExpectVerifies() {
+expect_verifies() {
   osslsigncode verify -CAfile "$keys/signer.pem" -in "$1" >/dev/null 2>&1 ||
-    Fail "$1 does not verify against the signing certificate"
+    fail "$1 does not verify against the signing certificate"
 }
 
-ExpectSignatureOnly() {
+expect_signature_only() {
   osslsigncode remove-signature -in "$1" -out "$1.stripped" >/dev/null
   cmp "$1.stripped" "$work/unsigned/$(basename "$1")" ||
-    Fail "$1 without its signature is not the unsigned launcher"
+    fail "$1 without its signature is not the unsigned launcher"
 }
 
-Configure unsigned
-Build unsigned all
+configure unsigned
+build unsigned all
 
-Configure pem -DDPLAUNCH_SIGN_CERT="$keys/signer.pem" -DDPLAUNCH_SIGN_KEY="$keys/signer.key"
-Build pem release
+configure pem -DDPLAUNCH_SIGN_CERT="$keys/signer.pem" -DDPLAUNCH_SIGN_KEY="$keys/signer.key"
+build pem release
 for launcher in dplaunch.exe dplaunch-deploy.exe; do
-  ExpectVerifies "$work/pem/$launcher"
-  ExpectSignatureOnly "$work/pem/$launcher"
+  expect_verifies "$work/pem/$launcher"
+  expect_signature_only "$work/pem/$launcher"
 done
 # The release made from them holds the signed files, as an unsigned one would.
 "$(dirname "$0")/check_package.sh" "$work/pem" "$work/pem/dplaunch-$version-win32.zip" >/dev/null
@@ -81,41 +81,41 @@ sleep 1
 (
   umask 077
   export TZ=XYZ-13:45
-  Configure pem-again -DDPLAUNCH_SIGN_CERT="$keys/signer.pem" -DDPLAUNCH_SIGN_KEY="$keys/signer.key"
-  Build pem-again release
+  configure pem-again -DDPLAUNCH_SIGN_CERT="$keys/signer.pem" -DDPLAUNCH_SIGN_KEY="$keys/signer.key"
+  build pem-again release
 )
 for file in dplaunch.exe dplaunch-deploy.exe "dplaunch-$version-win32.zip" SHA256SUMS; do
-  cmp "$work/pem/$file" "$work/pem-again/$file" || Fail "two signed releases differ in $file"
+  cmp "$work/pem/$file" "$work/pem-again/$file" || fail "two signed releases differ in $file"
 done
 
-# SignatureField LAUNCHER FIELD: FIELD of LAUNCHER's signature, read from its
+# signature_field LAUNCHER FIELD: FIELD of LAUNCHER's signature, read from its
 # ASN.1.
-SignatureField() {
+signature_field() {
   "$python" "$source_dir/scripts/lib/signature_info.py" "$1" "$2" ||
-    Fail "$1: no $2 in the signature"
+    fail "$1: no $2 in the signature"
 }
 # A branded launcher names its author in the signature, as the elevation
 # prompt shows it, and in its version resource, with nothing expanded; the
 # build folder's launchers stay programs that can be run.
 product=$'M\u00fcller & S\u00f6hne \u2014 \u9a71\u52a8 "q" \\ ${CMAKE_SYSTEM_NAME} @PROJECT_VERSION@ $(id) %PATH%; \U0001F600'
 url='https://contoso.example/@PROJECT_NAME@/${CMAKE_SYSTEM_NAME}?a=1&b=%20;c=$(id)'
-Configure branded -DDPLAUNCH_SIGN_CERT="$keys/signer.pem" -DDPLAUNCH_SIGN_KEY="$keys/signer.key" \
+configure branded -DDPLAUNCH_SIGN_CERT="$keys/signer.pem" -DDPLAUNCH_SIGN_KEY="$keys/signer.key" \
   -DDPLAUNCH_PRODUCT_NAME="$product" -DDPLAUNCH_PRODUCT_URL="$url"
-Build branded all
+build branded all
 # Big-endian UTF-16, the surrogate pair as two units.
 product_bytes=$(printf '%s' "$product" | iconv -f UTF-8 -t UTF-16BE | od -An -tx1 -v | tr -d ' \n')
 for launcher in dplaunch.exe dplaunch-deploy.exe; do
   exe="$work/branded/$launcher"
-  ExpectVerifies "$exe"
-  [ "$(SignatureField "$exe" program_name_form)" = unicode ] ||
-    Fail "branded $launcher: the program name is not in Unicode form"
-  [ "$(SignatureField "$exe" program_name_bytes)" = "$product_bytes" ] ||
-    Fail "branded $launcher: the program name is '$(SignatureField "$exe" program_name)'"
-  [ "$(SignatureField "$exe" url)" = "$url" ] ||
-    Fail "branded $launcher: the signature's URL is '$(SignatureField "$exe" url)'"
+  expect_verifies "$exe"
+  [ "$(signature_field "$exe" program_name_form)" = unicode ] ||
+    fail "branded $launcher: the program name is not in Unicode form"
+  [ "$(signature_field "$exe" program_name_bytes)" = "$product_bytes" ] ||
+    fail "branded $launcher: the program name is '$(signature_field "$exe" program_name)'"
+  [ "$(signature_field "$exe" url)" = "$url" ] ||
+    fail "branded $launcher: the signature's URL is '$(signature_field "$exe" url)'"
   name=$(python3 "$source_dir/scripts/lib/version_strings.py" "$exe" ProductName)
-  [ "$name" = "$product" ] || Fail "branded $launcher: ProductName is '$name'"
-  [ -x "$exe" ] || Fail "branded $launcher: signed, it cannot be run"
+  [ "$name" = "$product" ] || fail "branded $launcher: ProductName is '$name'"
+  [ -x "$exe" ] || fail "branded $launcher: signed, it cannot be run"
 done
 # scripts/inspect says what the branded deploy launcher is, every part read
 # from the file: its imports as objdump reads them too.
@@ -136,9 +136,9 @@ mapfile -t imports < <(i686-w64-mingw32-objdump -p "$exe" |
     "  program name: $product (unicode form)" "  URL: $url" "  signing time: $signed_at" \
     "  time-stamped: no"
 } >"$work/inspect.expected"
-"$python" "$source_dir/scripts/inspect" "$exe" >"$work/inspect.got" || Fail "inspect failed"
+"$python" "$source_dir/scripts/inspect" "$exe" >"$work/inspect.got" || fail "inspect failed"
 cmp "$work/inspect.expected" "$work/inspect.got" ||
-  Fail "inspect says: $(diff "$work/inspect.expected" "$work/inspect.got")"
+  fail "inspect says: $(diff "$work/inspect.expected" "$work/inspect.got")"
 
 # A time-stamp is added to the signature as it was finally made: it still
 # names the author in Unicode form, and the stamp verifies.
@@ -153,60 +153,60 @@ for _ in $(seq 50); do
   [ -s "$work/stamper.port" ] && break
   sleep 0.1
 done
-Configure stamped -DDPLAUNCH_SIGN_CERT="$keys/signer.pem" -DDPLAUNCH_SIGN_KEY="$keys/signer.key" \
+configure stamped -DDPLAUNCH_SIGN_CERT="$keys/signer.pem" -DDPLAUNCH_SIGN_KEY="$keys/signer.key" \
   -DDPLAUNCH_PRODUCT_NAME="$product" \
   -DDPLAUNCH_SIGN_TIMESTAMP_URL="http://127.0.0.1:$(cat "$work/stamper.port")/"
-Build stamped dplaunch || Fail "time-stamped signing: $(cat "$work/stamped.log")"
+build stamped dplaunch || fail "time-stamped signing: $(cat "$work/stamped.log")"
 osslsigncode verify -CAfile "$keys/signer.pem" -TSA-CAfile "$keys/stamper.pem" \
   -in "$work/stamped/dplaunch.exe" >"$work/stamped-verify.log" 2>&1 ||
-  Fail "the time-stamped launcher does not verify: $(cat "$work/stamped-verify.log")"
+  fail "the time-stamped launcher does not verify: $(cat "$work/stamped-verify.log")"
 # The tool's verdict stands on the certificate even when the stamp is wrong.
 grep -qxF "Timestamp Server Signature verification: ok" "$work/stamped-verify.log" ||
-  Fail "the time-stamp does not verify: $(cat "$work/stamped-verify.log")"
-[ "$(SignatureField "$work/stamped/dplaunch.exe" timestamped)" = yes ] &&
-  [ "$(SignatureField "$work/stamped/dplaunch.exe" program_name_bytes)" = "$product_bytes" ] ||
-  Fail "the time-stamped launcher: $("$python" "$source_dir/scripts/lib/signature_info.py" \
+  fail "the time-stamp does not verify: $(cat "$work/stamped-verify.log")"
+[ "$(signature_field "$work/stamped/dplaunch.exe" timestamped)" = yes ] &&
+  [ "$(signature_field "$work/stamped/dplaunch.exe" program_name_bytes)" = "$product_bytes" ] ||
+  fail "the time-stamped launcher: $("$python" "$source_dir/scripts/lib/signature_info.py" \
     "$work/stamped/dplaunch.exe")"
 kill "$stamper"
 trap - EXIT
 
 # An unbranded signature names the program too, in the same form.
-[ "$(SignatureField "$work/pem/dplaunch.exe" program_name_form)" = unicode ] &&
-  [ "$(SignatureField "$work/pem/dplaunch.exe" program_name)" = dplaunch ] ||
-  Fail "the default signature's program name is '$(SignatureField "$work/pem/dplaunch.exe" program_name)'"
+[ "$(signature_field "$work/pem/dplaunch.exe" program_name_form)" = unicode ] &&
+  [ "$(signature_field "$work/pem/dplaunch.exe" program_name)" = dplaunch ] ||
+  fail "the default signature's program name is '$(signature_field "$work/pem/dplaunch.exe" program_name)'"
 
-Configure pkcs12 -DDPLAUNCH_SIGN_PKCS12="$keys/signer.p12"
-DPLAUNCH_SIGN_PASSWORD=$password Build pkcs12 dplaunch || Fail "PKCS#12 signing failed: $(cat "$work/pkcs12.log")"
-ExpectVerifies "$work/pkcs12/dplaunch.exe"
-ExpectSignatureOnly "$work/pkcs12/dplaunch.exe"
+configure pkcs12 -DDPLAUNCH_SIGN_PKCS12="$keys/signer.p12"
+DPLAUNCH_SIGN_PASSWORD=$password build pkcs12 dplaunch || fail "PKCS#12 signing failed: $(cat "$work/pkcs12.log")"
+expect_verifies "$work/pkcs12/dplaunch.exe"
+expect_signature_only "$work/pkcs12/dplaunch.exe"
 # A PKCS#12 file without a password signs with the password set empty.
 openssl pkcs12 -export -in "$keys/signer.pem" -inkey "$keys/signer.key" -out "$keys/open.p12" \
   -passout pass:
-Configure open-pkcs12 -DDPLAUNCH_SIGN_PKCS12="$keys/open.p12"
-DPLAUNCH_SIGN_PASSWORD='' Build open-pkcs12 dplaunch ||
-  Fail "PKCS#12 signing without a password failed: $(cat "$work/open-pkcs12.log")"
-ExpectVerifies "$work/open-pkcs12/dplaunch.exe"
+configure open-pkcs12 -DDPLAUNCH_SIGN_PKCS12="$keys/open.p12"
+DPLAUNCH_SIGN_PASSWORD='' build open-pkcs12 dplaunch ||
+  fail "PKCS#12 signing without a password failed: $(cat "$work/open-pkcs12.log")"
+expect_verifies "$work/open-pkcs12/dplaunch.exe"
 DPLAUNCH_SIGN_PASSWORD=$password cmake --build "$work/pkcs12" --target dplaunch --verbose --clean-first \
   >>"$work/pkcs12.log" 2>&1
 if grep -rqF "$password" "$work/pkcs12.log" "$work/pkcs12/CMakeCache.txt" "$work/pkcs12/CMakeFiles"; then
-  Fail "the password shows in the build's output or files"
+  fail "the password shows in the build's output or files"
 fi
 
-# ExpectBuildFails FOLDER REASON: the build fails, the signing tool's reason
+# expect_build_fails FOLDER REASON: the build fails, the signing tool's reason
 # shows, and there is no launcher where the signed one is expected.
-ExpectBuildFails() {
-  if Build "$1" dplaunch; then
-    Fail "$1: the build succeeded"
+expect_build_fails() {
+  if build "$1" dplaunch; then
+    fail "$1: the build succeeded"
   fi
-  grep -qF "$2" "$work/$1.log" || Fail "$1: no '$2' in the output: $(cat "$work/$1.log")"
-  [ ! -e "$work/$1/dplaunch.exe" ] || Fail "$1: a launcher was left behind"
-  [ ! -e "$work/$1/dplaunch.exe.signing" ] || Fail "$1: a half-signed file was left behind"
+  grep -qF "$2" "$work/$1.log" || fail "$1: no '$2' in the output: $(cat "$work/$1.log")"
+  [ ! -e "$work/$1/dplaunch.exe" ] || fail "$1: a launcher was left behind"
+  [ ! -e "$work/$1/dplaunch.exe.signing" ] || fail "$1: a half-signed file was left behind"
 }
 
-Configure wrong-password -DDPLAUNCH_SIGN_PKCS12="$keys/signer.p12"
-DPLAUNCH_SIGN_PASSWORD=wrong ExpectBuildFails wrong-password "Wrong password"
-Configure wrong-key -DDPLAUNCH_SIGN_CERT="$keys/signer.pem" -DDPLAUNCH_SIGN_KEY="$keys/stranger.key"
-ExpectBuildFails wrong-key "key values mismatch"
+configure wrong-password -DDPLAUNCH_SIGN_PKCS12="$keys/signer.p12"
+DPLAUNCH_SIGN_PASSWORD=wrong expect_build_fails wrong-password "Wrong password"
+configure wrong-key -DDPLAUNCH_SIGN_CERT="$keys/signer.pem" -DDPLAUNCH_SIGN_KEY="$keys/stranger.key"
+expect_build_fails wrong-key "key values mismatch"
 
 # The signing step itself removes what it could not sign, and the release
 # made from an earlier launcher, whatever the build tool does with a failed
@@ -218,63 +218,63 @@ echo 1700000000 >"$work/direct-time.txt"
 if "$source_dir/cmake/sign_launcher.sh" "$python" osslsigncode "$work/unsigned/dplaunch.exe" \
   "$work/direct.exe" "$work/direct.zip" "$work/direct.sums" "$work/direct-other.exe" "$work/unsigned/branding" \
   "$work/direct-time.txt" "" -certs "$keys/signer.pem" -key "$keys/stranger.key" >"$work/direct.log" 2>&1; then
-  Fail "signing with the wrong key succeeded"
+  fail "signing with the wrong key succeeded"
 fi
 for file in direct.exe direct.zip direct.sums direct-other.exe; do
-  [ ! -e "$work/$file" ] || Fail "the signing step left $file behind"
+  [ ! -e "$work/$file" ] || fail "the signing step left $file behind"
 done
 
 # A failed release leaves no earlier one: a release signed with the right
 # password, then the password wrong and the PKCS#12 file renewed.
-Configure stale-release -DDPLAUNCH_SIGN_PKCS12="$keys/signer.p12"
-DPLAUNCH_SIGN_PASSWORD=$password Build stale-release release || Fail "release: $(cat "$work/stale-release.log")"
+configure stale-release -DDPLAUNCH_SIGN_PKCS12="$keys/signer.p12"
+DPLAUNCH_SIGN_PASSWORD=$password build stale-release release || fail "release: $(cat "$work/stale-release.log")"
 touch "$keys/signer.p12"
-if DPLAUNCH_SIGN_PASSWORD=wrong Build stale-release release; then
-  Fail "a release with the wrong password succeeded"
+if DPLAUNCH_SIGN_PASSWORD=wrong build stale-release release; then
+  fail "a release with the wrong password succeeded"
 fi
 for file in dplaunch.exe dplaunch-deploy.exe "dplaunch-$version-win32.zip" SHA256SUMS; do
-  [ ! -e "$work/stale-release/$file" ] || Fail "a failed release left $file behind"
+  [ ! -e "$work/stale-release/$file" ] || fail "a failed release left $file behind"
 done
 
 # The launcher follows the signing inputs: a certificate and key renewed at
 # the same paths sign again, and so does a change of which are given.
 cp "$keys/signer.pem" "$keys/renewed.pem"
 cp "$keys/signer.key" "$keys/renewed.key"
-Configure renewed -DDPLAUNCH_SIGN_CERT="$keys/renewed.pem" -DDPLAUNCH_SIGN_KEY="$keys/renewed.key"
-Build renewed release
-ExpectVerifies "$work/renewed/dplaunch.exe"
+configure renewed -DDPLAUNCH_SIGN_CERT="$keys/renewed.pem" -DDPLAUNCH_SIGN_KEY="$keys/renewed.key"
+build renewed release
+expect_verifies "$work/renewed/dplaunch.exe"
 cp "$keys/stranger.pem" "$keys/renewed.pem"
 cp "$keys/stranger.key" "$keys/renewed.key"
-Build renewed release
+build renewed release
 osslsigncode verify -CAfile "$keys/stranger.pem" -in "$work/renewed/dplaunch.exe" >/dev/null 2>&1 ||
-  Fail "a renewed certificate did not sign the launcher again"
+  fail "a renewed certificate did not sign the launcher again"
 grep -qF "$(sha256sum "$work/renewed/dplaunch.exe" | cut -d' ' -f1)" "$work/renewed/SHA256SUMS" ||
-  Fail "the release does not hold the launcher signed again"
-Configure renewed -DDPLAUNCH_SIGN_CERT= -DDPLAUNCH_SIGN_KEY=
-Build renewed dplaunch
+  fail "the release does not hold the launcher signed again"
+configure renewed -DDPLAUNCH_SIGN_CERT= -DDPLAUNCH_SIGN_KEY=
+build renewed dplaunch
 cmp "$work/renewed/dplaunch.exe" "$work/unsigned/dplaunch.exe" ||
-  Fail "with the signing settings taken back, the launcher is still signed"
+  fail "with the signing settings taken back, the launcher is still signed"
 
 # No terminal is asked for a password: an encrypted key or a PKCS#12 file
 # without one fails at once, also in a build run on a terminal.
 openssl pkey -in "$keys/signer.key" -aes256 -passout "pass:$password" -out "$keys/encrypted.key"
-# ExpectNoPrompt FOLDER: built on a terminal, the build fails in time and
+# expect_no_prompt FOLDER: built on a terminal, the build fails in time and
 # says to set the password.
-ExpectNoPrompt() {
+expect_no_prompt() {
   local status=0
   timeout 120 script -qec "cmake --build '$work/$1' --target dplaunch" /dev/null \
     </dev/null >>"$work/$1.log" 2>&1 || status=$?
-  [ "$status" -ne 124 ] || Fail "$1: the build waited for a password"
-  [ "$status" -ne 0 ] || Fail "$1: the build succeeded without a password"
-  grep -qF "set DPLAUNCH_SIGN_PASSWORD" "$work/$1.log" || Fail "$1: no word of the password: $(cat "$work/$1.log")"
-  [ ! -e "$work/$1/dplaunch.exe" ] || Fail "$1: a launcher was left behind"
+  [ "$status" -ne 124 ] || fail "$1: the build waited for a password"
+  [ "$status" -ne 0 ] || fail "$1: the build succeeded without a password"
+  grep -qF "set DPLAUNCH_SIGN_PASSWORD" "$work/$1.log" || fail "$1: no word of the password: $(cat "$work/$1.log")"
+  [ ! -e "$work/$1/dplaunch.exe" ] || fail "$1: a launcher was left behind"
 }
-Configure encrypted -DDPLAUNCH_SIGN_CERT="$keys/signer.pem" -DDPLAUNCH_SIGN_KEY="$keys/encrypted.key"
-(unset DPLAUNCH_SIGN_PASSWORD; ExpectNoPrompt encrypted)
-DPLAUNCH_SIGN_PASSWORD=$password Build encrypted dplaunch || Fail "encrypted key: $(cat "$work/encrypted.log")"
-ExpectVerifies "$work/encrypted/dplaunch.exe"
-Configure no-password -DDPLAUNCH_SIGN_PKCS12="$keys/signer.p12"
-(unset DPLAUNCH_SIGN_PASSWORD; ExpectNoPrompt no-password)
+configure encrypted -DDPLAUNCH_SIGN_CERT="$keys/signer.pem" -DDPLAUNCH_SIGN_KEY="$keys/encrypted.key"
+(unset DPLAUNCH_SIGN_PASSWORD; expect_no_prompt encrypted)
+DPLAUNCH_SIGN_PASSWORD=$password build encrypted dplaunch || fail "encrypted key: $(cat "$work/encrypted.log")"
+expect_verifies "$work/encrypted/dplaunch.exe"
+configure no-password -DDPLAUNCH_SIGN_PKCS12="$keys/signer.p12"
+(unset DPLAUNCH_SIGN_PASSWORD; expect_no_prompt no-password)
 
 # A packing that fails leaves nothing to ship either.
 mkdir -p "$work/pack"
@@ -284,10 +284,10 @@ done
 if python3 "$source_dir/cmake/pack_release.py" "$source_dir" "$work/pack/dplaunch-$version-win32.zip" \
   "$work/pack/SHA256SUMS" "$work/pack/dplaunch.exe" "$work/pack/absent-README.md" \
   >"$work/pack.log" 2>&1; then
-  Fail "packing a missing file succeeded"
+  fail "packing a missing file succeeded"
 fi
-grep -qF "nothing left to ship" "$work/pack.log" || Fail "packing failed silently: $(cat "$work/pack.log")"
+grep -qF "nothing left to ship" "$work/pack.log" || fail "packing failed silently: $(cat "$work/pack.log")"
 left=$(ls "$work/pack")
-[ -z "$left" ] || Fail "a failed packing left: $left"
+[ -z "$left" ] || fail "a failed packing left: $left"
 
 echo "ok signing"

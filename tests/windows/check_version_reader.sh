@@ -6,18 +6,18 @@ set -euo pipefail
 
 reader="$1/scripts/lib/version_strings.py"
 exe=$2
-Fail() {
+fail() {
   echo "FAIL: $*" >&2
   exit 1
 }
 got=$(python3 "$reader" "$exe" ProductName | od -An -tx1 | tr -d ' \n')
 # "Resources é first" in UTF-8, and nothing after it.
 want=$(printf 'Resources \xc3\xa9 first' | od -An -tx1 | tr -d ' \n')
-[ "$got" = "$want" ] || Fail "ProductName read as the bytes $got"
+[ "$got" = "$want" ] || fail "ProductName read as the bytes $got"
 json=$(python3 "$reader" "$exe")
 [ "$json" = $'{\n "ProductName": "Resources \u00e9 first",\n "Comments": "exit status: tool"\n}' ] ||
-  Fail "the fields read as: $json"
+  fail "the fields read as: $json"
 status=0
 python3 "$reader" "$exe" FileDescription >/dev/null || status=$?
-[ "$status" -eq 1 ] || Fail "a field that is not there gave status $status"
+[ "$status" -eq 1 ] || fail "a field that is not there gave status $status"
 echo "ok version reader"

@@ -39,8 +39,11 @@ def main():
             reply = os.path.join(folder, "reply")
             with open(query, "wb") as stream:
                 stream.write(self.rfile.read(int(self.headers["Content-Length"])))
-            made = subprocess.run(["openssl", "ts", "-reply", "-config", config, "-queryfile",
-                                   query, "-out", reply], capture_output=True, check=False)
+            made = subprocess.run(
+                ["openssl", "ts", "-reply", "-config", config, "-queryfile", query, "-out", reply],
+                capture_output=True,
+                check=False,
+            )
             if made.returncode != 0:
                 self.send_error(500, made.stderr.decode("utf-8", "replace"))
                 return

@@ -6,40 +6,56 @@ import re
 import harness
 
 
-def StartLines(bits):
-    return (b"Running dpinst depending on the underlying platform\r\n"
-            b"We are on a %d-bit OS.\r\n" % bits)
+def start_lines(bits):
+    return (
+        b"Running dpinst depending on the underlying platform\r\n"
+        b"We are on a %d-bit OS.\r\n" % bits
+    )
 
 
-def NormalRun(bits, process=0, thread=None):
+def normal_run(bits, process=0, thread=None):
     """The six lines of a run without failure."""
     thread = process if thread is None else thread
-    return (StartLines(bits) + b"CreateProcess succeeded\r\nProcess finished.\r\n" +
-            b"Process exit code = 0x%X\r\nThread exit code = 0x%X\r\n" % (process, thread))
+    return (
+        start_lines(bits)
+        + b"CreateProcess succeeded\r\nProcess finished.\r\n"
+        + b"Process exit code = 0x%X\r\nThread exit code = 0x%X\r\n" % (process, thread)
+    )
 
 
-def FailedStart(suite, code, utf8=None):
+def failed_start(suite, code, utf8=None):
     """The lines of a run whose tool could not be started, as a file gets
     them: the system's own text for CODE, its line break, and the report's.
     In UTF-8 when the launcher writes files so (UTF8, else the suite's
     launcher's), else a byte per unit."""
     utf8 = suite.file_text == "utf-8" if utf8 is None else utf8
     # Every line feed as CR LF, the text's own too.
-    text = harness.SystemText(suite, code, utf8=True).replace(b"\n", b"\r\n") if utf8 \
-        else harness.SystemText(suite, code)
-    return (StartLines(suite.prefix.bits) + b"ERROR: CreateProcess(): 0x%X: " % code + text +
-            b"\r\nNo process created\r\n")
+    text = (
+        harness.system_text(suite, code, utf8=True).replace(b"\n", b"\r\n")
+        if utf8
+        else harness.system_text(suite, code)
+    )
+    return (
+        start_lines(suite.prefix.bits)
+        + b"ERROR: CreateProcess(): 0x%X: " % code
+        + text
+        + b"\r\nNo process created\r\n"
+    )
 
 
-def OnConsole(expected):
+def on_console(expected):
     """What a terminal shows of lines that a console got: no CR, since the
     terminal adds its own to each line feed."""
     return expected.replace(b"\r", b"")
 
 
-def FailedStartOnConsole(suite, code):
-    return OnConsole(StartLines(suite.prefix.bits) + b"ERROR: CreateProcess(): 0x%X: " % code +
-                     harness.SystemText(suite, code, utf8=True) + b"\r\nNo process created\r\n")
+def failed_start_on_console(suite, code):
+    return on_console(
+        start_lines(suite.prefix.bits)
+        + b"ERROR: CreateProcess(): 0x%X: " % code
+        + harness.system_text(suite, code, utf8=True)
+        + b"\r\nNo process created\r\n"
+    )
 
 
 CURSOR_FORWARD = re.compile(rb"\x1b\[(\d*)C")
@@ -47,7 +63,7 @@ CSI = re.compile(rb"\x1b\[[0-?]*[ -/]*[@-~]")
 OSC = re.compile(rb"\x1b\][^\x07\x1b]*(?:\x07|\x1b\\)")
 
 
-def ConsoleText(shown):
+def console_text(shown):
     """What a terminal showed, as plain text: a cursor moved forward as the
     blanks it stands for, every other control sequence (CSI, such as Wine's
     cursor hiding and erasing to the line's end at write boundaries, and
@@ -58,10 +74,14 @@ def ConsoleText(shown):
     return text.replace(b"\r", b"")
 
 
-def Difference(expected, actual):
+def difference(expected, actual):
     """Where two outputs part, in one line."""
-    at = next((i for i, (a, b) in enumerate(zip(expected, actual)) if a != b),
-              min(len(expected), len(actual)))
+    at = next(
+        (i for i, (a, b) in enumerate(zip(expected, actual)) if a != b),
+        min(len(expected), len(actual)),
+    )
     start = max(0, at - 16)
-    return (f"output differs at byte {at}: expected {expected[start:at + 24]!r}, "
-            f"got {actual[start:at + 24]!r}")
+    return (
+        f"output differs at byte {at}: expected {expected[start:at + 24]!r}, "
+        f"got {actual[start:at + 24]!r}"
+    )

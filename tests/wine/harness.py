@@ -1,5 +1,5 @@
 """The Wine suite's harness: a Windows prefix to run in, package folders to
-run the launcher from, and one Start() that runs a program there and returns
+run the launcher from, and one start() that runs a program there and returns
 what it did: its output bytes, its status, the stand-in's record and the
 parent's record. Every run has a time limit, and a run that meets Wine's
 own start failure is run once more, which the suite reports."""
@@ -24,6 +24,7 @@ RUN_SECONDS = 120
 @dataclasses.dataclass
 class Prefix:
     """A Wine prefix: win64 or win32, with what the launcher starts there."""
+
     name: str
     root: str
     bits: int
@@ -31,9 +32,12 @@ class Prefix:
     other: str
     language: str = ""
 
-    def Environment(self, extra=None):
-        env = {key: value for key, value in os.environ.items()
-               if key not in ("LC_ALL", "LC_MESSAGES", "LC_CTYPE", "LANGUAGE")}
+    def environment(self, extra=None):
+        env = {
+            key: value
+            for key, value in os.environ.items()
+            if key not in ("LC_ALL", "LC_MESSAGES", "LC_CTYPE", "LANGUAGE")
+        }
         # Wine takes the language of the system's texts and the encoding of
         # file names from the locale: English and UTF-8 unless a case asks.
         env["LANG"] = "C.UTF-8"
@@ -48,7 +52,7 @@ class Prefix:
         return env
 
 
-def NewPrefix(name, root):
+def new_prefix(name, root):
     if name == "win64":
         return Prefix(name, root, 64, "dpinst64.exe", "dpinst86.exe")
     if name == "win32":
@@ -56,52 +60,65 @@ def NewPrefix(name, root):
     raise ValueError(f"unknown prefix: {name}")
 
 
-def Quiet(prefix, *command, cwd=None):
-    subprocess.run(command, env=prefix.Environment(), cwd=cwd, stdin=subprocess.DEVNULL,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=RUN_SECONDS,
-                   check=False)
+def run_quietly(prefix, *command, cwd=None):
+    subprocess.run(
+        command,
+        env=prefix.environment(),
+        cwd=cwd,
+        stdin=subprocess.DEVNULL,
+        stdout=subprocess.DEVNULL,
+        stderr=subprocess.DEVNULL,
+        timeout=RUN_SECONDS,
+        check=False,
+    )
 
 
-def StartServer(prefix):
+def start_server(prefix):
     """Makes the prefix once and keeps its server and services running."""
     ready = os.path.join(prefix.root, prefix.name, ".dplaunch-ready")
     if not os.path.exists(ready):
         print(f"Creating the {prefix.name} Wine prefix (once)...", flush=True)
         shutil.rmtree(os.path.join(prefix.root, prefix.name), ignore_errors=True)
         os.makedirs(prefix.root, exist_ok=True)
-        Quiet(prefix, "wineboot", "--init")
-        Quiet(prefix, "wineserver", "--wait")
+        run_quietly(prefix, "wineboot", "--init")
+        run_quietly(prefix, "wineserver", "--wait")
         with open(ready, "w", encoding="ascii"):
             pass
     # Fails only when a server for the prefix runs already, which serves too.
-    Quiet(prefix, "wineserver", "--persistent")
+    run_quietly(prefix, "wineserver", "--persistent")
     # Wine's services start with the first program and keep its standard
     # handles; started here on nothing, they hold no pipe of a case open.
-    Quiet(prefix, "wine", "cmd.exe", "/c", "exit")
+    run_quietly(prefix, "wine", "cmd.exe", "/c", "exit")
 
 
-def StopServer(prefix):
-    Quiet(prefix, "wineserver", "--kill")
+def stop_server(prefix):
+    run_quietly(prefix, "wineserver", "--kill")
 
 
 @contextlib.contextmanager
-def Language(prefix, language):
+def in_language(prefix, language):
     """Runs what it holds on a server of its own in LANGUAGE: Wine takes the
     language of the system's texts from the locale when its server starts."""
-    StopServer(prefix)
+    stop_server(prefix)
     prefix.language = language
-    StartServer(prefix)
+    start_server(prefix)
     try:
         yield
     finally:
-        StopServer(prefix)
+        stop_server(prefix)
         prefix.language = ""
-        StartServer(prefix)
+        start_server(prefix)
 
 
-def WindowsPath(prefix, path):
-    result = subprocess.run(["winepath", "-w", path], env=prefix.Environment(),
-                            capture_output=True, text=True, timeout=RUN_SECONDS, check=True)
+def windows_path(prefix, path):
+    result = subprocess.run(
+        ["winepath", "-w", path],
+        env=prefix.environment(),
+        capture_output=True,
+        text=True,
+        timeout=RUN_SECONDS,
+        check=True,
+    )
     return result.stdout.rstrip("\n")
 
 
@@ -114,7 +131,7 @@ class Run:
     timed_out: bool = False
 
 
-def ReadLines(path):
+def read_lines(path):
     try:
         with open(path, encoding="utf-8", errors="surrogateescape") as stream:
             return stream.read().splitlines()
@@ -122,7 +139,7 @@ def ReadLines(path):
         return None
 
 
-def ReadText(path):
+def read_text(path):
     try:
         with open(path, encoding="utf-8", errors="replace") as stream:
             return stream.read()
@@ -130,7 +147,7 @@ def ReadText(path):
         return None
 
 
-def StartOnce(prefix, folder, command, env, how):
+def start_once(prefix, folder, command, env, how):
     """One start of COMMAND in FOLDER: (output, status, timed out)."""
     for name in ("stand-in-record.txt", "parent-record.txt"):
         with contextlib.suppress(FileNotFoundError):
@@ -143,13 +160,18 @@ def StartOnce(prefix, folder, command, env, how):
     else:
         env["WINEDEBUG"] = "+process"
     out_path = os.path.join(folder, "out.bin")
-    with open(os.path.join(folder, "wine-trace.txt"), "wb") as trace, \
-            open(out_path, "wb") as out:
+    with open(os.path.join(folder, "wine-trace.txt"), "wb") as trace, open(out_path, "wb") as out:
         # A file is a disk file, as a redirection gives; the others a pipe.
         target = out if how == "file" else subprocess.PIPE
-        process = subprocess.Popen(command, cwd=folder, env=prefix.Environment(env),
-                                   stdin=subprocess.DEVNULL, stdout=target, stderr=trace,
-                                   start_new_session=True)
+        process = subprocess.Popen(
+            command,
+            cwd=folder,
+            env=prefix.environment(env),
+            stdin=subprocess.DEVNULL,
+            stdout=target,
+            stderr=trace,
+            start_new_session=True,
+        )
         timed_out = False
         try:
             output, _ = process.communicate(timeout=RUN_SECONDS)
@@ -163,36 +185,39 @@ def StartOnce(prefix, folder, command, env, how):
         return stream.read(), process.returncode, timed_out
 
 
-def Start(suite, folder, command, env=None, how="file", results=()):
+def start(suite, folder, command, env=None, how="file", results=()):
     """Runs COMMAND (a program and its arguments) in FOLDER under the prefix,
     keeping Wine's trace of what it started (WINEDEBUG=+process) but on a
     terminal, and returns the Run. HOW is "file" (the output to a file), "pipe" or
     "console" (on a terminal). RESULTS names files in FOLDER where a client
     writes the status it read. A run that meets Wine's own start failure
-    is reported through suite.Note and made once more."""
+    is reported through suite.note and made once more."""
     for attempt in (1, 2):
-        output, status, timed_out = StartOnce(suite.prefix, folder, command, env or {}, how)
+        output, status, timed_out = start_once(suite.prefix, folder, command, env or {}, how)
         fault = PLATFORM_FAULT.search(output)
         text = fault.group(0).decode("latin-1") if fault else ""
         for name in results:
-            seen = ReadText(os.path.join(folder, name)) or ""
+            seen = read_text(os.path.join(folder, name)) or ""
             if not text and PLATFORM_FAULT_STATUS.search(seen):
                 text = f"{name} holds {seen.strip()}"
         if not text or attempt == 2:
             break
-        kept = KeepTrace(suite, folder)
-        suite.Note(f"the platform failed on its own: {text} (Wine's trace: {kept}); no launcher "
-                   "causes that by what it passes, so the run is made once more")
-    record = ReadLines(os.path.join(folder, "stand-in-record.txt"))
-    parent = ReadText(os.path.join(folder, "parent-record.txt"))
+        kept = keep_trace(suite, folder)
+        suite.note(
+            f"the platform failed on its own: {text} (Wine's trace: {kept}); no launcher "
+            "causes that by what it passes, so the run is made once more"
+        )
+    record = read_lines(os.path.join(folder, "stand-in-record.txt"))
+    parent = read_text(os.path.join(folder, "parent-record.txt"))
     return Run(output, status, record, parent.strip() if parent else None, timed_out)
 
 
-def KeepTrace(suite, folder):
+def keep_trace(suite, folder):
     os.makedirs(suite.traces_dir, exist_ok=True)
     stamp = datetime.datetime.now().strftime("%Y%m%d-%H%M%S")
-    kept = os.path.join(suite.traces_dir,
-                        f"{suite.prefix.name}-{os.path.basename(folder)}-{stamp}.txt")
+    kept = os.path.join(
+        suite.traces_dir, f"{suite.prefix.name}-{os.path.basename(folder)}-{stamp}.txt"
+    )
     try:
         shutil.copyfile(os.path.join(folder, "wine-trace.txt"), kept)
     except OSError:
@@ -201,7 +226,7 @@ def KeepTrace(suite, folder):
     return kept
 
 
-def NewPackage(suite, name, launcher=None):
+def new_package(suite, name, launcher=None):
     """A fresh folder with the launcher (as dplaunch.exe) and both builds of
     the tool, as a driver package holds them."""
     folder = os.path.join(suite.cases_dir, name)
@@ -213,32 +238,38 @@ def NewPackage(suite, name, launcher=None):
     return folder
 
 
-def BreakFile(path):
+def break_file(path):
     """Puts a file at PATH that is no program, as a damaged download is."""
     with open(path, "wb") as stream:
         stream.write(b"not a program\r\n")
 
 
-def NewFolder(suite, name):
+def new_folder(suite, name):
     folder = os.path.join(suite.cases_dir, name)
     shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(folder)
     return folder
 
 
-def AddParent(suite, folder):
+def add_parent(suite, folder):
     shutil.copy(os.path.join(suite.stand_ins, "handle_parent.exe"), folder)
 
 
-def SystemText(suite, code, utf8=False):
+def system_text(suite, code, utf8=False):
     """The system's text for CODE on the prefix under test, in its language:
     the bytes the launcher writes to a file for it, or the UTF-8 that a
     terminal shows of a console's."""
     key = (suite.prefix.name, suite.prefix.language, code, utf8)
     if key not in suite.texts:
         option = "--system-text-utf8" if utf8 else "--system-text"
-        result = subprocess.run(["wine", "dpinst86.exe", option, str(code)], cwd=suite.stand_ins,
-                                env=suite.prefix.Environment(), stdin=subprocess.DEVNULL,
-                                capture_output=True, timeout=RUN_SECONDS, check=False)
+        result = subprocess.run(
+            ["wine", "dpinst86.exe", option, str(code)],
+            cwd=suite.stand_ins,
+            env=suite.prefix.environment(),
+            stdin=subprocess.DEVNULL,
+            capture_output=True,
+            timeout=RUN_SECONDS,
+            check=False,
+        )
         suite.texts[key] = result.stdout
     return suite.texts[key]

@@ -15,21 +15,25 @@ FAULT = "ERROR: CreateProcess(): 0x54F: Internal error.\r\n"
 
 class Suite:
     def __init__(self, folder):
-        self.prefix = harness.NewPrefix("win64", folder)
+        self.prefix = harness.new_prefix("win64", folder)
         self.traces_dir = os.path.join(folder, "traces")
         self.notes = []
 
-    def Note(self, text):
+    def note(self, text):
         self.notes.append(text)
 
 
-def FailingTimes(count, line=FAULT, result=None):
+def failing_times(count, line=FAULT, result=None):
     """A command that writes LINE (or writes RESULT to result.txt) on its
     first COUNT runs, and a normal line after them."""
     fail = f"printf '{line}'" if result is None else f"echo {result} >result.txt"
-    return ["sh", "-c", f"n=$(cat runs 2>/dev/null || echo 0); echo $((n + 1)) >runs; "
-                        f"if [ $n -lt {count} ]; then {fail}; else echo normal >result.txt; "
-                        "printf 'normal\\r\\n'; fi"]
+    return [
+        "sh",
+        "-c",
+        f"n=$(cat runs 2>/dev/null || echo 0); echo $((n + 1)) >runs; "
+        f"if [ $n -lt {count} ]; then {fail}; else echo normal >result.txt; "
+        "printf 'normal\\r\\n'; fi",
+    ]
 
 
 class RerunTest(unittest.TestCase):
@@ -38,19 +42,31 @@ class RerunTest(unittest.TestCase):
         self.addCleanup(shutil.rmtree, self.folder)
         self.suite = Suite(self.folder)
 
-    def Runs(self):
+    def count_runs(self):
         with open(os.path.join(self.folder, "runs"), encoding="ascii") as stream:
             return int(stream.read())
 
     def test_reruns(self):
         cases = [
-            ("a fault once is made again", FailingTimes(1), (), 2, b"normal\r\n", 1),
-            ("a fault twice stands", FailingTimes(2), (), 2, FAULT.encode(), 1),
-            ("no fault, one run", FailingTimes(0), (), 1, b"normal\r\n", 0),
-            ("a client's 1359 is the fault's sign", FailingTimes(1, result="errorlevel=1359"),
-             ("result.txt",), 2, b"normal\r\n", 1),
-            ("a client's other status is none", FailingTimes(1, result="errorlevel=1603"),
-             ("result.txt",), 1, b"", 0),
+            ("a fault once is made again", failing_times(1), (), 2, b"normal\r\n", 1),
+            ("a fault twice stands", failing_times(2), (), 2, FAULT.encode(), 1),
+            ("no fault, one run", failing_times(0), (), 1, b"normal\r\n", 0),
+            (
+                "a client's 1359 is the fault's sign",
+                failing_times(1, result="errorlevel=1359"),
+                ("result.txt",),
+                2,
+                b"normal\r\n",
+                1,
+            ),
+            (
+                "a client's other status is none",
+                failing_times(1, result="errorlevel=1603"),
+                ("result.txt",),
+                1,
+                b"",
+                0,
+            ),
         ]
         for name, command, results, runs, output, notes in cases:
             with self.subTest(name):
@@ -58,8 +74,8 @@ class RerunTest(unittest.TestCase):
                     if os.path.exists(os.path.join(self.folder, leftover)):
                         os.remove(os.path.join(self.folder, leftover))
                 self.suite.notes = []
-                run = harness.Start(self.suite, self.folder, command, results=results)
-                self.assertEqual(self.Runs(), runs)
+                run = harness.start(self.suite, self.folder, command, results=results)
+                self.assertEqual(self.count_runs(), runs)
                 self.assertEqual(run.output, output)
                 self.assertEqual(len(self.suite.notes), notes)
                 if notes:
@@ -69,7 +85,7 @@ class RerunTest(unittest.TestCase):
 
     def test_time_limit(self):
         with mock.patch.object(harness, "RUN_SECONDS", 1):
-            run = harness.Start(self.suite, self.folder, ["sh", "-c", "sleep 30"])
+            run = harness.start(self.suite, self.folder, ["sh", "-c", "sleep 30"])
         self.assertTrue(run.timed_out)
 
 

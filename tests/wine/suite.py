@@ -11,8 +11,15 @@ import unittest
 import harness
 from wine_case import WineCase
 
-MODULES = ["test_runs", "test_languages", "test_consoles", "test_locations", "test_status",
-           "test_deploy", "test_logs"]
+MODULES = [
+    "test_runs",
+    "test_languages",
+    "test_consoles",
+    "test_locations",
+    "test_status",
+    "test_deploy",
+    "test_logs",
+]
 # A reason that names a missing program is shown even when skips are not.
 MISSING_PROGRAM = "no makensis"
 
@@ -38,10 +45,10 @@ class Suite:
     def traces_dir(self):
         return os.path.join(self.build_root, "wine-traces")
 
-    def Wanted(self, name):
+    def wanted(self, name):
         return self.pattern in name
 
-    def Note(self, text):
+    def note(self, text):
         print(f"note {self.prefix.name} {self.current}: {text}", flush=True)
 
 
@@ -59,7 +66,7 @@ class Report(unittest.TestResult):
         super().startTest(test)
         self.suite.current = test.id().split(".", 1)[-1]
 
-    def Say(self, word, name, text=""):
+    def say(self, word, name, text=""):
         print(f"{word} {self.suite.prefix.name} {name}{': ' + text if text else ''}", flush=True)
 
     def addSubTest(self, test, subtest, err):
@@ -68,20 +75,20 @@ class Report(unittest.TestResult):
         if err is None:
             self.passed += 1
             if self.suite.verbose:
-                self.Say("ok  ", name)
+                self.say("ok  ", name)
             return
         self.failed += 1
-        self.Say("FAIL", name, Reason(err))
+        self.say("FAIL", name, describe_failure(err))
 
     def addFailure(self, test, err):
         super().addFailure(test, err)
         self.failed += 1
-        self.Say("FAIL", test.id(), Reason(err))
+        self.say("FAIL", test.id(), describe_failure(err))
 
     def addError(self, test, err):
         super().addError(test, err)
         self.failed += 1
-        self.Say("FAIL", test.id(), Reason(err))
+        self.say("FAIL", test.id(), describe_failure(err))
 
     def addSkip(self, test, reason):
         super().addSkip(test, reason)
@@ -90,18 +97,18 @@ class Report(unittest.TestResult):
         self.skip_reasons.add(reason)
         if self.suite.verbose or reason.startswith(MISSING_PROGRAM):
             name = getattr(test, "_message", None) or test.id().split(".", 1)[-1]
-            self.Say("skip", name, reason)
+            self.say("skip", name, reason)
 
 
-def Reason(err):
+def describe_failure(err):
     kind, value, _ = err
     text = str(value).splitlines()[0] if str(value) else kind.__name__
     return text if kind is AssertionError else f"{kind.__name__}: {text}"
 
 
-def RunPrefix(suite, name):
+def run_prefix(suite, name):
     """Runs every case on prefix NAME: (passed, failed)."""
-    suite.prefix = harness.NewPrefix(name, os.path.join(suite.build_root, "wine"))
+    suite.prefix = harness.new_prefix(name, os.path.join(suite.build_root, "wine"))
     suite.cases_dir = os.path.join(suite.build_root, "wine-tests", name)
     suite.texts = {}
     shutil.rmtree(suite.cases_dir, ignore_errors=True)
@@ -110,9 +117,9 @@ def RunPrefix(suite, name):
     sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
     cases = unittest.defaultTestLoader.loadTestsFromNames(MODULES)
     report = Report(suite)
-    harness.StartServer(suite.prefix)
+    harness.start_server(suite.prefix)
     try:
         cases.run(report)
     finally:
-        harness.StopServer(suite.prefix)
+        harness.stop_server(suite.prefix)
     return report.passed, report.failed

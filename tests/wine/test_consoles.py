@@ -18,32 +18,32 @@ class Inheritance(WineCase):
     def test_handles_not_inherited(self):
         """A parent starts the launcher with an inheritable handle and
         inheritance on, and the tool tries that handle."""
-        for name, in self.Rows([("no handle of the launcher's reaches the tool",)]):
+        for (name,) in self.rows([("no handle of the launcher's reaches the tool",)]):
             with self.subTest(name):
-                folder = self.Package("handles")
-                harness.AddParent(self.suite, folder)
-                run = self.Start(folder, "wine", "handle_parent.exe", "dplaunch.exe")
-                self.ExpectRun(run, expected.NormalRun(self.bits))
-                self.ExpectRecord(run, "handle=unusable")
+                folder = self.package("handles")
+                harness.add_parent(self.suite, folder)
+                run = self.start(folder, "wine", "handle_parent.exe", "dplaunch.exe")
+                self.expect_run(run, expected.normal_run(self.bits))
+                self.expect_record(run, "handle=unusable")
 
     def test_console_shared(self):
         """On a terminal the tool shares the launcher's console: two
         processes on it."""
-        for name, in self.Rows([("the tool shares the launcher's terminal console",)]):
+        for (name,) in self.rows([("the tool shares the launcher's terminal console",)]):
             with self.subTest(name):
-                folder = self.Package("console-shared")
-                run = self.Launch(folder, how="console")
+                folder = self.package("console-shared")
+                run = self.launch(folder, how="console")
                 if run.status != 0:
                     self.fail(f"exit status {run.status}")
-                self.ExpectRecord(run, "console-processes=2")
+                self.expect_record(run, "console-processes=2")
 
     def test_no_console(self):
-        for name, in self.Rows([("without a terminal the tool has no console",)]):
+        for (name,) in self.rows([("without a terminal the tool has no console",)]):
             with self.subTest(name):
-                folder = self.Package("console-none")
-                run = self.Launch(folder)
-                self.ExpectRun(run, expected.NormalRun(self.bits))
-                self.ExpectRecord(run, "console-processes=0")
+                folder = self.package("console-none")
+                run = self.launch(folder)
+                self.expect_run(run, expected.normal_run(self.bits))
+                self.expect_record(run, "console-processes=0")
 
 
 class LineTiming(WineCase):
@@ -52,48 +52,55 @@ class LineTiming(WineCase):
         console brackets every write to its terminal with cursor-hiding
         sequences, which makes the writes countable: six lines, at least six
         writes."""
-        for name, in self.Rows([("console gets each line as it is written",)]):
+        for (name,) in self.rows([("console gets each line as it is written",)]):
             with self.subTest(name):
-                folder = self.Package("console")
-                run = self.Launch(folder, how="console")
+                folder = self.package("console")
+                run = self.launch(folder, how="console")
                 writes = run.output.count(b"\x1b[?25l")
-                run.output = expected.ConsoleText(run.output)
-                self.ExpectRun(run, expected.OnConsole(expected.NormalRun(self.bits)))
+                run.output = expected.console_text(run.output)
+                self.expect_run(run, expected.on_console(expected.normal_run(self.bits)))
                 if writes < 6:
                     self.fail(f"six lines came in {writes} writes")
 
     def test_early_lines(self):
         """The lines up to the start arrive while the tool still runs; on a
         pipe (buffered) and on a console (unbuffered) alike."""
-        rows = [(f"{kind} gets the start lines while the tool runs", kind)
-                for kind in ("pipe", "console")]
-        for name, kind in self.Rows(rows):
+        rows = [
+            (f"{kind} gets the start lines while the tool runs", kind)
+            for kind in ("pipe", "console")
+        ]
+        for name, kind in self.rows(rows):
             with self.subTest(name):
-                folder = self.Package(f"early-{kind}")
+                folder = self.package(f"early-{kind}")
                 command = ["wine", "dplaunch.exe"]
                 if kind == "console":
                     command = ["script", "-qec", "wine dplaunch.exe", "/dev/null"]
                 process = subprocess.Popen(
-                    command, cwd=folder, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                    stderr=subprocess.DEVNULL, start_new_session=True,
-                    env=self.suite.prefix.Environment({"STAND_IN_SLEEP_MS": "4000"}))
+                    command,
+                    cwd=folder,
+                    stdin=subprocess.DEVNULL,
+                    stdout=subprocess.PIPE,
+                    stderr=subprocess.DEVNULL,
+                    start_new_session=True,
+                    env=self.suite.prefix.environment({"STAND_IN_SLEEP_MS": "4000"}),
+                )
                 try:
-                    self.ExpectEarlyLines(process, folder)
+                    self.expect_early_lines(process, folder)
                 finally:
-                    Finish(process)
+                    finish(process)
 
-    def ExpectEarlyLines(self, process, folder):
+    def expect_early_lines(self, process, folder):
         reader = LineReader(process.stdout)
-        if not reader.Until(b"CreateProcess succeeded"):
+        if not reader.until(b"CreateProcess succeeded"):
             self.fail("no start lines")
-        record = harness.ReadLines(os.path.join(folder, "stand-in-record.txt")) or []
+        record = harness.read_lines(os.path.join(folder, "stand-in-record.txt")) or []
         if "ended" in record:
             self.fail("they came only after the tool ended")
-        if not reader.Until(b"Thread exit code = 0x0"):
+        if not reader.until(b"Thread exit code = 0x0"):
             self.fail("the last line never came")
 
 
-def Finish(process):
+def finish(process):
     """Lets the run end, reading what is left; a run that does not end in
     time is stopped, with everything it started."""
     try:
@@ -112,14 +119,14 @@ class LineReader:
         self.selector.register(stream, selectors.EVENT_READ)
         self.pending = b""
 
-    def Until(self, text):
+    def until(self, text):
         """True once a line holds TEXT, as a terminal shows it; False at the
         stream's end or after EARLY_SECONDS."""
         deadline = time.monotonic() + EARLY_SECONDS
         while True:
             while b"\n" in self.pending:
                 line, self.pending = self.pending.split(b"\n", 1)
-                if text in expected.ConsoleText(line):
+                if text in expected.console_text(line):
                     return True
             left = deadline - time.monotonic()
             if left <= 0 or not self.selector.select(left):

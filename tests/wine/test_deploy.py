@@ -5,8 +5,8 @@ import os
 import shutil
 import subprocess
 
-from test_runs import CheckArgumentsPassedOn
-from test_status import CheckExitStatus
+from test_runs import check_arguments_passed_on
+from test_status import check_exit_status
 from wine_case import WineCase
 
 NSIS_SCRIPT = r"""Unicode true
@@ -23,7 +23,7 @@ SectionEnd
 """
 
 
-def ReadResult(folder, name):
+def read_result(folder, name):
     try:
         with open(os.path.join(folder, name), encoding="ascii", errors="replace") as stream:
             return stream.read().replace("\r", "").strip()
@@ -31,51 +31,71 @@ def ReadResult(folder, name):
         return None
 
 
-def CheckFromCmd(case, launcher):
-    rows = [(f"cmd script reads {want} from %ERRORLEVEL% (tool {code})", code, want)
-            for code, want in (("40000001", 3010), ("80010000", 1603), ("1", 0),
-                               ("missing", 2))]
-    for name, code, want in case.Rows(rows):
+def check_from_cmd(case, launcher):
+    rows = [
+        (f"cmd script reads {want} from %ERRORLEVEL% (tool {code})", code, want)
+        for code, want in (("40000001", 3010), ("80010000", 1603), ("1", 0), ("missing", 2))
+    ]
+    for name, code, want in case.rows(rows):
         with case.subTest(name):
-            folder = case.Package(f"deploy-cmd-{code}")
+            folder = case.package(f"deploy-cmd-{code}")
             shutil.copy(launcher, os.path.join(folder, "dplaunch-deploy.exe"))
             with open(os.path.join(folder, "deploy.cmd"), "wb") as stream:
-                stream.write(b"@echo off\r\ndplaunch-deploy.exe /S /SA /SE /SW\r\n"
-                             b">result.txt echo errorlevel=%ERRORLEVEL%\r\n")
+                stream.write(
+                    b"@echo off\r\ndplaunch-deploy.exe /S /SA /SE /SW\r\n"
+                    b">result.txt echo errorlevel=%ERRORLEVEL%\r\n"
+                )
             if code == "missing":
                 os.remove(os.path.join(folder, case.tool))
-            run = case.Start(folder, "wine", "cmd.exe", "/c", "deploy.cmd",
-                             env={"STAND_IN_EXIT_CODE": f"0x{0 if code == 'missing' else code}"},
-                             results=("result.txt",))
-            read = ReadResult(folder, "result.txt")
+            run = case.start(
+                folder,
+                "wine",
+                "cmd.exe",
+                "/c",
+                "deploy.cmd",
+                env={"STAND_IN_EXIT_CODE": f"0x{0 if code == 'missing' else code}"},
+                results=("result.txt",),
+            )
+            read = read_result(folder, "result.txt")
             if read != f"errorlevel={want}":
                 case.fail(f"the script read {read or 'nothing'}")
             if want != 2:
-                case.ExpectRecord(run, f"command-line={case.tool} /S /SA /SE /SW")
+                case.expect_record(run, f"command-line={case.tool} /S /SA /SE /SW")
 
 
-def CheckFromNsis(case, launcher):
-    rows = [(f"NSIS installer reads {want} through ExecWait (tool 0x{code})", code, want)
-            for code, want in (("40000001", 3010), ("80000001", 1603), ("1", 0))]
-    for name, code, want in case.Rows(rows):
+def check_from_nsis(case, launcher):
+    rows = [
+        (f"NSIS installer reads {want} through ExecWait (tool 0x{code})", code, want)
+        for code, want in (("40000001", 3010), ("80000001", 1603), ("1", 0))
+    ]
+    for name, code, want in case.rows(rows):
         with case.subTest(name):
             if shutil.which("makensis") is None:
                 case.skipTest("no makensis (Debian's nsis)")
-            folder = case.Package(f"deploy-nsis-{code}")
+            folder = case.package(f"deploy-nsis-{code}")
             shutil.copy(launcher, os.path.join(folder, "dplaunch-deploy.exe"))
             with open(os.path.join(folder, "deployer.nsi"), "w", encoding="ascii") as stream:
                 stream.write(NSIS_SCRIPT)
-            made = subprocess.run(["makensis", "-V1", "deployer.nsi"], cwd=folder,
-                                  capture_output=True, text=True, check=False)
+            made = subprocess.run(
+                ["makensis", "-V1", "deployer.nsi"],
+                cwd=folder,
+                capture_output=True,
+                text=True,
+                check=False,
+            )
             if made.returncode != 0:
                 case.fail(f"makensis failed: {made.stdout}{made.stderr}")
-            run = case.Start(folder, "wine", "deployer.exe",
-                             env={"STAND_IN_EXIT_CODE": f"0x{code}"},
-                             results=("nsis-result.txt",))
-            read = ReadResult(folder, "nsis-result.txt")
+            run = case.start(
+                folder,
+                "wine",
+                "deployer.exe",
+                env={"STAND_IN_EXIT_CODE": f"0x{code}"},
+                results=("nsis-result.txt",),
+            )
+            read = read_result(folder, "nsis-result.txt")
             if read != f"status={want}":
                 case.fail(f"the installer read {read or 'nothing'}")
-            case.ExpectRecord(run, f"command-line={case.tool} /S /SA")
+            case.expect_record(run, f"command-line={case.tool} /S /SA")
 
 
 class DeployLauncherAsGiven(WineCase):
@@ -86,10 +106,10 @@ class DeployLauncherAsGiven(WineCase):
             self.skipTest("the launcher is no deploy build")
 
     def test_from_cmd(self):
-        CheckFromCmd(self, self.suite.exe)
+        check_from_cmd(self, self.suite.exe)
 
     def test_from_nsis(self):
-        CheckFromNsis(self, self.suite.exe)
+        check_from_nsis(self, self.suite.exe)
 
 
 class DeployLauncher(WineCase):
@@ -100,13 +120,13 @@ class DeployLauncher(WineCase):
             self.skipTest("no --deploy launcher given")
 
     def test_arguments_passed_on(self):
-        CheckArgumentsPassedOn(self, self.suite.deploy_exe)
+        check_arguments_passed_on(self, self.suite.deploy_exe)
 
     def test_exit_status(self):
-        CheckExitStatus(self, "installer", self.suite.deploy_exe, utf8=True)
+        check_exit_status(self, "installer", self.suite.deploy_exe, utf8=True)
 
     def test_from_cmd(self):
-        CheckFromCmd(self, self.suite.deploy_exe)
+        check_from_cmd(self, self.suite.deploy_exe)
 
     def test_from_nsis(self):
-        CheckFromNsis(self, self.suite.deploy_exe)
+        check_from_nsis(self, self.suite.deploy_exe)

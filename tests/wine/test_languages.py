@@ -6,7 +6,7 @@ import subprocess
 
 import expected
 import harness
-from test_runs import CheckToolFails
+from test_runs import check_tool_fails
 from wine_case import WineCase
 
 # Each language, what its texts must hold for the case to prove anything
@@ -20,7 +20,7 @@ LANGUAGES = [
 ]
 
 
-def Generated(language):
+def is_generated(language):
     wanted = language.lower().replace("utf-8", "utf8")
     listed = subprocess.run(["locale", "-a"], capture_output=True, text=True, check=False).stdout
     return wanted in {line.lower().replace("utf-8", "utf8") for line in listed.split()}
@@ -30,29 +30,39 @@ class SystemLanguages(WineCase):
     def test_languages(self):
         for language, kind, console_code in LANGUAGES:
             label = language.split(".")[0]
-            if not any(self.suite.Wanted(name) for name in self.Names(label, kind, console_code)):
+            if not any(
+                self.suite.wanted(name) for name in self.case_names(label, kind, console_code)
+            ):
                 continue
-            with harness.Language(self.suite.prefix, language):
-                ran = CheckToolFails(self, "missing", label) + CheckToolFails(self, "broken", label)
+            with harness.in_language(self.suite.prefix, language):
+                ran = check_tool_fails(self, "missing", label) + check_tool_fails(
+                    self, "broken", label
+                )
                 if console_code is not None:
-                    self.CheckConsoleText(language, label, console_code)
+                    self.check_console_text(language, label, console_code)
             if ran == 2:
-                self.CheckLetters(label, kind)
+                self.check_letters(label, kind)
 
     @staticmethod
-    def Names(label, kind, console_code):
-        names = [f"tool missing ({label})", f"tool not a program ({label})",
-                 f"system texts in {label} hold {Letters(kind)}"]
+    def case_names(label, kind, console_code):
+        names = [
+            f"tool missing ({label})",
+            f"tool not a program ({label})",
+            f"system texts in {label} hold {describe_letters(kind)}",
+        ]
         if console_code is not None:
-            names.append(f"console shows the {label} text of code {console_code} in its own letters")
+            names.append(
+                f"console shows the {label} text of code {console_code} in its own letters"
+            )
         return names
 
-    def CheckLetters(self, label, kind):
-        for name, in self.Rows([(f"system texts in {label} hold {Letters(kind)}",)]):
+    def check_letters(self, label, kind):
+        for (name,) in self.rows([(f"system texts in {label} hold {describe_letters(kind)}",)]):
             with self.subTest(name):
                 texts = b"".join(
-                    ReadBytes(os.path.join(self.suite.cases_dir, folder, "out.bin"))
-                    for folder in (f"tool-missing-{label}", f"tool-not-a-program-{label}"))
+                    read_bytes(os.path.join(self.suite.cases_dir, folder, "out.bin"))
+                    for folder in (f"tool-missing-{label}", f"tool-not-a-program-{label}")
+                )
                 # A byte per unit, "?" beyond U+00FF; or every letter in UTF-8.
                 utf8 = self.suite.file_text == "utf-8"
                 letters = [ord(letter) for letter in texts.decode("utf-8" if utf8 else "latin-1")]
@@ -62,34 +72,34 @@ class SystemLanguages(WineCase):
                 if kind == "beyond" and not beyond:
                     self.fail("no letter beyond U+00FF")
 
-    def CheckConsoleText(self, language, label, code):
+    def check_console_text(self, language, label, code):
         """On a terminal, the error line for CODE shows the system's own
         letters, whatever the console's code page; the text is read from
         the same prefix."""
         name = f"console shows the {label} text of code {code} in its own letters"
-        for name, in self.Rows([(name,)]):
+        for (name,) in self.rows([(name,)]):
             with self.subTest(name):
-                if not Generated(language):
+                if not is_generated(language):
                     self.fail(f"locale {language} is not generated (scripts/test generates it)")
-                folder = self.Package(f"console-text-{label}-{code}")
+                folder = self.package(f"console-text-{label}-{code}")
                 tool = os.path.join(folder, self.tool)
                 if code == 2:
                     os.remove(tool)
                 else:
-                    harness.BreakFile(tool)
-                run = self.Launch(folder, how="console")
-                want = expected.FailedStartOnConsole(self.suite, code)
+                    harness.break_file(tool)
+                run = self.launch(folder, how="console")
+                want = expected.failed_start_on_console(self.suite, code)
                 if not any(byte >= 0x80 for byte in want):
                     self.fail("the text holds no letter beyond ASCII")
-                run.output = expected.ConsoleText(run.output)
-                self.ExpectRun(run, want)
+                run.output = expected.console_text(run.output)
+                self.expect_run(run, want)
 
 
-def Letters(kind):
+def describe_letters(kind):
     return "latin1 letters" if kind == "latin1" else "letters beyond Latin-1"
 
 
-def ReadBytes(path):
+def read_bytes(path):
     try:
         with open(path, "rb") as stream:
             return stream.read()

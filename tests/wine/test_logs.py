@@ -20,23 +20,26 @@ class Utf8Logs(WineCase):
             self.skipTest("no launcher that writes UTF-8 to files and pipes")
 
     def test_system_texts(self):
-        rows = [(f"UTF-8 log of the {language.split('.')[0]} text of code 2 to a {how}", language,
-                 how) for language in LANGUAGES for how in ("file", "pipe")]
+        rows = [
+            (f"UTF-8 log of the {language.split('.')[0]} text of code 2 to a {how}", language, how)
+            for language in LANGUAGES
+            for how in ("file", "pipe")
+        ]
         for language in LANGUAGES:
-            wanted = [row for row in self.Rows(rows) if row[1] == language]
+            wanted = [row for row in self.rows(rows) if row[1] == language]
             if not wanted:
                 continue
-            with harness.Language(self.suite.prefix, language):
+            with harness.in_language(self.suite.prefix, language):
                 for name, _, how in wanted:
                     with self.subTest(name):
-                        self.CheckLog(language, how)
+                        self.check_log(language, how)
 
-    def CheckLog(self, language, how):
-        folder = self.Package(f"utf8-log-{language.split('.')[0]}-{how}", self.launcher)
+    def check_log(self, language, how):
+        folder = self.package(f"utf8-log-{language.split('.')[0]}-{how}", self.launcher)
         os.remove(os.path.join(folder, self.tool))
-        run = self.Launch(folder, how=how)
-        want = expected.FailedStart(self.suite, 2, utf8=True)
+        run = self.launch(folder, how=how)
+        want = expected.failed_start(self.suite, 2, utf8=True)
         if not any(ord(letter) > 0xFF for letter in want.decode("utf-8")):
             self.fail(f"the {language} text holds no letter beyond Latin-1")
         # The status follows the launcher's rule; the lines are the point.
-        self.ExpectRun(run, want, status=run.status)
+        self.expect_run(run, want, status=run.status)

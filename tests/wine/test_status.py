@@ -20,38 +20,45 @@ STATUS_ROWS = [
 ]
 
 
-def CheckExitStatus(case, rule, launcher, utf8=None):
+def check_exit_status(case, rule, launcher, utf8=None):
     article = "an" if rule == "installer" else "a"
     rows = []
     for kind, tool_status, installer_status in STATUS_ROWS:
         want = {"zero": 0, "tool": tool_status, "installer": installer_status}[rule]
-        rows.append((f"exit status of {article} {rule} build: 0x{want:X} (tool {kind})", kind, want))
-    for name, kind, want in case.Rows(rows):
+        rows.append(
+            (f"exit status of {article} {rule} build: 0x{want:X} (tool {kind})", kind, want)
+        )
+    for name, kind, want in case.rows(rows):
         with case.subTest(name):
-            folder = case.Package(f"status-{rule}-{kind}", launcher)
-            harness.AddParent(case.suite, folder)
+            folder = case.package(f"status-{rule}-{kind}", launcher)
+            harness.add_parent(case.suite, folder)
             tool = os.path.join(folder, case.tool)
             code = 0
             if kind == "missing":
                 os.remove(tool)
-                lines = expected.FailedStart(case.suite, 2, utf8)
+                lines = expected.failed_start(case.suite, 2, utf8)
             elif kind == "broken":
-                harness.BreakFile(tool)
-                lines = expected.FailedStart(case.suite, 193, utf8)
+                harness.break_file(tool)
+                lines = expected.failed_start(case.suite, 193, utf8)
             else:
                 code = int(kind, 16)
-                lines = expected.NormalRun(case.bits, code)
-            run = case.Start(folder, "wine", "handle_parent.exe", "dplaunch.exe",
-                             env={"STAND_IN_EXIT_CODE": f"0x{code:X}"})
+                lines = expected.normal_run(case.bits, code)
+            run = case.start(
+                folder,
+                "wine",
+                "handle_parent.exe",
+                "dplaunch.exe",
+                env={"STAND_IN_EXIT_CODE": f"0x{code:X}"},
+            )
             # The same lines from every build; Linux sees the low byte.
-            case.ExpectRun(run, lines, status=want & 0xFF)
+            case.expect_run(run, lines, status=want & 0xFF)
             if run.parent != f"launcher-status=0x{want:X}":
                 case.fail(f"the parent read {run.parent or 'nothing'}")
 
 
 class ExitStatus(WineCase):
     def test_exit_status(self):
-        CheckExitStatus(self, self.suite.exit_status, self.suite.exe)
+        check_exit_status(self, self.suite.exit_status, self.suite.exe)
 
 
 class ToolStatusBuild(WineCase):
@@ -60,4 +67,4 @@ class ToolStatusBuild(WineCase):
             self.skipTest("no --tool-status launcher given")
 
     def test_exit_status(self):
-        CheckExitStatus(self, "tool", self.suite.tool_status_exe)
+        check_exit_status(self, "tool", self.suite.tool_status_exe)

@@ -10,24 +10,24 @@ class WineCase(unittest.TestCase):
     # Set by the runner for each prefix before the cases run.
     suite = None
 
-    def Rows(self, rows):
+    def rows(self, rows):
         """The rows whose names (each row's first item) the suite wants."""
-        return [row for row in rows if self.suite.Wanted(row[0])]
+        return [row for row in rows if self.suite.wanted(row[0])]
 
-    def Package(self, name, launcher=None):
-        return harness.NewPackage(self.suite, name, launcher)
+    def package(self, name, launcher=None):
+        return harness.new_package(self.suite, name, launcher)
 
-    def Start(self, folder, *command, env=None, how="file", results=()):
-        run = harness.Start(self.suite, folder, list(command), env, how, results)
+    def start(self, folder, *command, env=None, how="file", results=()):
+        run = harness.start(self.suite, folder, list(command), env, how, results)
         if run.timed_out:
             self.fail(f"no end within {harness.RUN_SECONDS} s")
         return run
 
-    def Launch(self, folder, *arguments, env=None, how="file"):
+    def launch(self, folder, *arguments, env=None, how="file"):
         """The launcher in FOLDER, run there."""
-        return self.Start(folder, "wine", "dplaunch.exe", *arguments, env=env, how=how)
+        return self.start(folder, "wine", "dplaunch.exe", *arguments, env=env, how=how)
 
-    def ExpectRun(self, run, want, status=None):
+    def expect_run(self, run, want, status=None):
         """The output is WANT to the byte, and the status that Linux sees is
         STATUS (default 0, not checked for a launcher whose status follows
         the tool)."""
@@ -36,9 +36,9 @@ class WineCase(unittest.TestCase):
         if status is not None and run.status != status:
             self.fail(f"exit status {run.status}, not {status}")
         if run.output != want:
-            self.fail(expected.Difference(want, run.output))
+            self.fail(expected.difference(want, run.output))
 
-    def ExpectRecord(self, run, *lines):
+    def expect_record(self, run, *lines):
         """The stand-in's record holds each line."""
         if run.record is None:
             self.fail("the tool was not started")
@@ -46,12 +46,12 @@ class WineCase(unittest.TestCase):
             if line not in run.record:
                 self.fail(f"the tool's record lacks {line!r}: {run.record!r}")
 
-    def ExpectNoTool(self, run, what):
+    def expect_no_tool(self, run, what):
         if run.record is not None:
             self.fail(what)
 
-    def WindowsPath(self, path):
-        return harness.WindowsPath(self.suite.prefix, path)
+    def windows_path(self, path):
+        return harness.windows_path(self.suite.prefix, path)
 
     @property
     def tool(self):

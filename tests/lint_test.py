@@ -1,0 +1,97 @@
+"""scripts/lint on a small tree of its own with the project's style settings:
+silent and 0 on clean files, and 1 naming the file for each kind of finding,
+whether the file's language is told by its ending or by its #! line."""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+SETTINGS = [".clang-format", "pyproject.toml", "setup.cfg", ".shellcheckrc"]
+CLEAN = {
+    "tool.cpp": "int main() { return 0; }\n",
+    "helper.py": 'def read_name(path):\n    return path + ".txt"\n',
+    "lib.sh": '# shellcheck shell=bash\nsay() {\n  echo "$1"\n}\n',
+    "run-it": '#!/usr/bin/env bash\nset -eu\necho "$HOME"\n',
+    "show": "#!/usr/bin/env python3\nprint(1)\n",
+    "notes.txt": "echo $1 = {  'a':1}\n",
+}
+
+
+class LintTest(unittest.TestCase):
+    def setUp(self):
+        self.tree = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, self.tree)
+        for name in SETTINGS:
+            shutil.copy(os.path.join(ROOT, name), self.tree)
+        for name, text in CLEAN.items():
+            self.write(name, text)
+        self.git("init", "-q")
+        self.git("add", ".")
+
+    def write(self, name, text):
+        with open(os.path.join(self.tree, name), "w", encoding="utf-8") as stream:
+            stream.write(text)
+
+    def git(self, *arguments):
+        subprocess.run(["git", *arguments], cwd=self.tree, check=True)
+
+    def lint(self):
+        return subprocess.run(
+            [os.path.join(ROOT, "scripts", "lint"), self.tree],
+            capture_output=True,
+            text=True,
+            check=False,
+        )
+
+    def test_clean_tree(self):
+        result = self.lint()
+        self.assertEqual((result.returncode, result.stdout, result.stderr), (0, "", ""))
+
+    def test_findings(self):
+        rows = [
+            ("a Python function in CapWords", "names.py", "def ReadName(path):\n    return 1\n"),
+            (
+                "a Python method in CapWords",
+                "kind.py",
+                "class A:\n    def Say(self):\n        pass\n",
+            ),
+            (
+                "a Python variable in CapWords",
+                "var.py",
+                "def f():\n    Name = 1\n    return Name\n",
+            ),
+            ("an unformatted Python file", "loose.py", "x = {  'a':1}\n"),
+            ("a Python script without .py", "check", "#!/usr/bin/env python3\nx = {  'a':1}\n"),
+            ("a shell finding in a .sh file", "bad.sh", "#!/bin/sh\necho $1\n"),
+            ("a shell finding in a script without .sh", "go", "#!/usr/bin/env bash\necho $1\n"),
+            ("a sh script without .sh", "go-sh", "#!/bin/sh\ncd $1\n"),
+            ("an unformatted C++ file", "loose.cpp", "int  main(){return 0;}\n"),
+            ("an unformatted C++ header", "loose.h", "int  f();\n"),
+        ]
+        for name, file, text in rows:
+            with self.subTest(name):
+                self.write(file, text)
+                if file == "go":
+                    # A script is run, so it is tracked as one.
+                    self.git("add", file)
+                result = self.lint()
+                os.remove(os.path.join(self.tree, file))
+                self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+                self.assertIn(file, result.stdout + result.stderr)
+
+    def test_unittest_names_kept(self):
+        self.write(
+            "case_test.py",
+            "import unittest\n\n\nclass T(unittest.TestCase):\n"
+            "    def setUp(self):\n        pass\n\n    def tearDown(self):\n        pass\n",
+        )
+        result = self.lint()
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1], verbosity=2)
