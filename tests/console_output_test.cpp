@@ -75,6 +75,34 @@ TEST_F(ConsoleOutputTest, WideTextIsUtf8WhereTheBuildSaysSo) {
        "b"},
       {"TwoHighHalves", {0xD83D, 0xD83D, 0xDE00}, "\xEF\xBF\xBD\xF0\x9F\x98\x80"},
       {"SwappedHalves", {0xDE00, 0xD83D}, "\xEF\xBF\xBD\xEF\xBF\xBD"},
+      // Each bound of the encoding, on both of its sides.
+      {"U+007F", {0x7F}, "\x7F"},
+      {"U+0080", {0x80}, "\xC2\x80"},
+      {"U+07FF", {0x7FF}, "\xDF\xBF"},
+      {"U+0800", {0x800}, "\xE0\xA0\x80"},
+      {"U+D7FF", {0xD7FF}, "\xED\x9F\xBF"},
+      {"U+E000", {0xE000}, "\xEE\x80\x80"},
+      {"U+FFFF", {0xFFFF}, "\xEF\xBF\xBF"},
+      {"U+10000", {0xD800, 0xDC00}, "\xF0\x90\x80\x80"},
+      {"U+10FFFF", {0xDBFF, 0xDFFF}, "\xF4\x8F\xBF\xBF"},
+      {"LoneHighAtTheStart",
+       {0xD800, 0x61},
+       "\xEF\xBF\xBD"
+       "a"},
+      {"LoneHighInTheMiddle",
+       {0x61, 0xDBFF, 0x62},
+       "a\xEF\xBF\xBD"
+       "b"},
+      {"LoneHighAtTheEnd", {0x61, 0xD800}, "a\xEF\xBF\xBD"},
+      {"LoneLowAtTheStart",
+       {0xDC00, 0x61},
+       "\xEF\xBF\xBD"
+       "a"},
+      {"LoneLowInTheMiddle",
+       {0x61, 0xDFFF, 0x62},
+       "a\xEF\xBF\xBD"
+       "b"},
+      {"LoneLowAtTheEnd", {0x61, 0xDC00}, "a\xEF\xBF\xBD"},
   };
   for (const Utf8Case& utf8 : cases) {
     ResetFake();

@@ -1,7 +1,9 @@
 """The harness's one rerun after Wine's own start failure, proven with
 shell commands that stand in for Wine: a run that meets the failure once is
-made again and noted; a second failure stands; a client's status counts as
-the failure's sign; and a run that does not end is stopped in time."""
+made again and noted; a second failure stands; a client's status of exactly
+1359 counts as the failure's sign; any other failure is not run again; each
+way of running gives the program a disk file, a pipe or a terminal; and a
+run that does not end is stopped in time."""
 import os
 import shutil
 import tempfile
@@ -11,6 +13,12 @@ from unittest import mock
 import harness
 
 FAULT = "ERROR: CreateProcess(): 0x54F: Internal error.\r\n"
+OTHER_FAILURE = "ERROR: CreateProcess(): 0x2: File not found.\r\n"
+# Says what its standard output is, as the program under test would find.
+STANDARD_OUTPUT_KIND = (
+    "if [ -t 1 ]; then echo terminal; elif [ -p /dev/stdout ]; then echo pipe; "
+    "elif [ -f /dev/stdout ]; then echo file; else echo other; fi"
+)
 
 
 class Suite:
@@ -60,6 +68,46 @@ class RerunTest(unittest.TestCase):
                 1,
             ),
             (
+                "a fault three times is made again once",
+                failing_times(3),
+                (),
+                2,
+                FAULT.encode(),
+                1,
+            ),
+            (
+                "another failed start is not made again",
+                failing_times(1, line=OTHER_FAILURE),
+                (),
+                1,
+                OTHER_FAILURE.encode(),
+                0,
+            ),
+            (
+                "a client's 0x54F is the fault's sign",
+                failing_times(1, result="status=0x54F"),
+                ("result.txt",),
+                2,
+                b"normal\r\n",
+                1,
+            ),
+            (
+                "a client's 13590 is none",
+                failing_times(1, result="errorlevel=13590"),
+                ("result.txt",),
+                1,
+                b"",
+                0,
+            ),
+            (
+                "a client's 21359 is none",
+                failing_times(1, result="errorlevel=21359"),
+                ("result.txt",),
+                1,
+                b"",
+                0,
+            ),
+            (
                 "a client's other status is none",
                 failing_times(1, result="errorlevel=1603"),
                 ("result.txt",),
@@ -79,9 +127,21 @@ class RerunTest(unittest.TestCase):
                 self.assertEqual(run.output, output)
                 self.assertEqual(len(self.suite.notes), notes)
                 if notes:
-                    self.assertIn("0x54F" if not results else "1359", self.suite.notes[0])
+                    self.assertIn(
+                        "0x54F" if not results else "result.txt holds", self.suite.notes[0]
+                    )
                     self.assertEqual(len(os.listdir(self.suite.traces_dir)), 1)
                     shutil.rmtree(self.suite.traces_dir)
+
+    def test_ways_of_running(self):
+        for how, kind in (("file", b"file"), ("pipe", b"pipe"), ("console", b"terminal")):
+            with self.subTest(how):
+                run = harness.start(
+                    self.suite, self.folder, ["sh", "-c", STANDARD_OUTPUT_KIND], how=how
+                )
+                # A terminal ends its lines with CR LF.
+                self.assertEqual(run.output.replace(b"\r\n", b"\n"), kind + b"\n")
+                self.assertEqual(run.status, 0)
 
     def test_time_limit(self):
         with mock.patch.object(harness, "RUN_SECONDS", 1):

@@ -106,8 +106,8 @@ def describe_failure(err):
     return text if kind is AssertionError else f"{kind.__name__}: {text}"
 
 
-def run_prefix(suite, name):
-    """Runs every case on prefix NAME: (passed, failed)."""
+def run_prefix(suite, name, modules=MODULES):
+    """Runs every case of MODULES on prefix NAME: (passed, failed)."""
     suite.prefix = harness.new_prefix(name, os.path.join(suite.build_root, "wine"))
     suite.cases_dir = os.path.join(suite.build_root, "wine-tests", name)
     suite.texts = {}
@@ -115,7 +115,7 @@ def run_prefix(suite, name):
     os.makedirs(suite.cases_dir)
     WineCase.suite = suite
     sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-    cases = unittest.defaultTestLoader.loadTestsFromNames(MODULES)
+    cases = unittest.defaultTestLoader.loadTestsFromNames(modules)
     report = Report(suite)
     harness.start_server(suite.prefix)
     try:
@@ -123,3 +123,20 @@ def run_prefix(suite, name):
     finally:
         harness.stop_server(suite.prefix)
     return report.passed, report.failed
+
+
+def run_suite(suite, prefixes, modules=MODULES):
+    """Runs the cases on each prefix in turn and ends with the closing line:
+    the exit status, 0 only when cases ran and none failed."""
+    passed = failed = 0
+    for name in prefixes:
+        more_passed, more_failed = run_prefix(suite, name, modules)
+        passed += more_passed
+        failed += more_failed
+    print(f"{passed} passed, {failed} failed", flush=True)
+    if passed + failed == 0:
+        # A mistyped pattern must not read as a pass.
+        selection = f"whose name holds {suite.pattern!r} " if suite.pattern else ""
+        print(f"wine-tests: no case {selection}ran", flush=True)
+        return 1
+    return 1 if failed else 0

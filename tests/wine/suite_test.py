@@ -1,0 +1,291 @@
+"""The suite's own machinery, with cases that stand in for the Wine cases and
+no Wine: the closing line and exit status for every mix of passing, failing
+and erroring cases on both prefixes, the -k selection, and the comparisons
+that every case makes."""
+
+import contextlib
+import importlib.machinery
+import importlib.util
+import io
+import os
+import shutil
+import sys
+import tempfile
+import types
+import unittest
+from unittest import mock
+
+import harness
+import suite as wine_suite
+from wine_case import WineCase
+
+# What a stand-in case does on each prefix: "pass", "fail" (inside its
+# subTest), "error" (an exception inside it), "setup" (an error in setUp,
+# outside any subTest) or "after" (a failure after its subTests).
+PASS = {"win64": "pass", "win32": "pass"}
+
+
+def case_module(name, behaviour, case_names=("tool missing (de)", "exit codes 0x0/0x0")):
+    """A module of one stand-in case class whose subTests are CASE_NAMES,
+    each doing what BEHAVIOUR says for the prefix it runs on."""
+
+    class StandIn(WineCase):
+        def setUp(self):
+            if behaviour[self.suite.prefix.name] == "setup":
+                raise RuntimeError("no package folder")
+
+        def test_cases(self):
+            what = behaviour[self.suite.prefix.name]
+            for (case_name,) in self.rows([(n,) for n in case_names]):
+                with self.subTest(case_name):
+                    if what == "fail":
+                        self.fail("output differs")
+                    if what == "error":
+                        raise OSError("no such file")
+            if what == "after":
+                self.fail("the record was not read")
+
+    module = types.ModuleType(name)
+    module.StandIn = StandIn
+    return module
+
+
+def new_suite(build_root, pattern="", verbose=False):
+    return wine_suite.Suite(
+        exe="dplaunch.exe",
+        stand_ins="",
+        exit_status="zero",
+        forward=False,
+        file_text="latin1",
+        tool_status_exe="",
+        deploy_exe="",
+        pattern=pattern,
+        verbose=verbose,
+        build_root=build_root,
+    )
+
+
+class SuiteTest(unittest.TestCase):
+    def setUp(self):
+        self.build_root = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, self.build_root)
+        for name in ("start_server", "stop_server"):
+            patcher = mock.patch.object(harness, name)
+            patcher.start()
+            self.addCleanup(patcher.stop)
+        self.addCleanup(setattr, WineCase, "suite", None)
+
+    def run_suite(self, modules, pattern="", verbose=False, prefixes=("win64", "win32")):
+        """(exit status, printed lines) of a run of MODULES, a list of
+        (name, module)."""
+        out = io.StringIO()
+        with mock.patch.dict(sys.modules, dict(modules)), contextlib.redirect_stdout(out):
+            status = wine_suite.run_suite(
+                new_suite(self.build_root, pattern, verbose),
+                list(prefixes),
+                [name for name, _ in modules],
+            )
+        return status, out.getvalue().splitlines()
+
+    def test_closing_line_and_status(self):
+        rows = [
+            ("all pass", [PASS, PASS], "4 passed, 0 failed", 0),
+            (
+                "a failure on win64 alone",
+                [{"win64": "fail", "win32": "pass"}, PASS],
+                "3 passed, 1 failed",
+                1,
+            ),
+            (
+                "a failure on win32 alone",
+                [PASS, {"win64": "pass", "win32": "fail"}],
+                "3 passed, 1 failed",
+                1,
+            ),
+            (
+                "an error inside a subTest",
+                [{"win64": "error", "win32": "pass"}, PASS],
+                "3 passed, 1 failed",
+                1,
+            ),
+            (
+                "an error in setUp",
+                [{"win64": "pass", "win32": "setup"}, PASS],
+                "3 passed, 1 failed",
+                1,
+            ),
+            (
+                "a failure after the subTests",
+                [{"win64": "after", "win32": "pass"}, PASS],
+                "4 passed, 1 failed",
+                1,
+            ),
+            (
+                "every kind at once",
+                [{"win64": "fail", "win32": "setup"}, {"win64": "error", "win32": "after"}],
+                "1 passed, 4 failed",
+                1,
+            ),
+        ]
+        for name, behaviours, closing, status in rows:
+            with self.subTest(name):
+                modules = [
+                    (f"stand_in_{index}", case_module(f"stand_in_{index}", behaviour, ("a case",)))
+                    for index, behaviour in enumerate(behaviours)
+                ]
+                got_status, lines = self.run_suite(modules)
+                self.assertEqual(lines[-1], closing, lines)
+                self.assertEqual(got_status, status)
+                self.assertEqual(
+                    sum(line.startswith("FAIL ") for line in lines),
+                    int(closing.split()[2]),
+                )
+
+    def test_failures_are_named(self):
+        behaviour = {"win64": "fail", "win32": "setup"}
+        _, lines = self.run_suite([("named", case_module("named", behaviour, ("a case",)))])
+        self.assertEqual(lines[0], "FAIL win64 a case: output differs")
+        self.assertTrue(lines[1].startswith("FAIL win32 "), lines)
+        self.assertIn("RuntimeError: no package folder", lines[1])
+
+    def test_pattern_selects_names_holding_it_anywhere(self):
+        names = ("tool missing (de)", "the tool missing here", "tool is missing", "Tool Missing")
+        rows = [
+            ("at the start", "tool miss", ["tool missing (de)", "the tool missing here"]),
+            ("in the middle", "is miss", ["tool is missing"]),
+            ("at the end", "here", ["the tool missing here"]),
+            ("every case", "", list(names)),
+        ]
+        for name, pattern, selected in rows:
+            with self.subTest(name):
+                module = case_module("selection", PASS, names)
+                status, lines = self.run_suite(
+                    [("selection", module)], pattern=pattern, verbose=True, prefixes=["win64"]
+                )
+                ran = [line[len("ok   win64 ") :] for line in lines if line.startswith("ok ")]
+                self.assertEqual(ran, selected)
+                self.assertEqual(lines[-1], f"{len(selected)} passed, 0 failed")
+                self.assertEqual(status, 0)
+
+    def test_pattern_selecting_nothing_fails(self):
+        module = case_module("none", PASS)
+        status, lines = self.run_suite([("none", module)], pattern="tool mising")
+        self.assertEqual(
+            lines[-2:],
+            ["0 passed, 0 failed", "wine-tests: no case whose name holds 'tool mising' ran"],
+        )
+        self.assertEqual(status, 1)
+
+
+def load_command():
+    """scripts/wine-tests as a module, to run its main() with the cases
+    stood in for."""
+    path = os.path.join(os.path.dirname(__file__), "..", "..", "scripts", "wine-tests")
+    loader = importlib.machinery.SourceFileLoader("wine_tests_command", path)
+    spec = importlib.util.spec_from_loader(loader.name, loader)
+    module = importlib.util.module_from_spec(spec)
+    loader.exec_module(module)
+    return module
+
+
+class Command(unittest.TestCase):
+    """scripts/wine-tests ends with the status of the counts it prints."""
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, self.folder)
+        self.exe = os.path.join(self.folder, "dplaunch.exe")
+        with open(self.exe, "wb") as stream:
+            stream.write(b"MZ no version resource")
+        self.command = load_command()
+
+    def run_command(self, counts):
+        """(exit status, printed lines) of a run whose prefixes give COUNTS,
+        (passed, failed) for win64, then win32."""
+        argv = ["wine-tests", "--stand-ins", self.folder, self.exe]
+        out = io.StringIO()
+        with mock.patch.object(sys, "argv", argv), mock.patch.object(
+            wine_suite, "run_prefix", side_effect=counts
+        ), contextlib.redirect_stdout(out), self.assertRaises(SystemExit) as ended:
+            self.command.main()
+        return ended.exception.code, out.getvalue().splitlines()
+
+    def test_status_follows_the_counts(self):
+        rows = [
+            ("all passed", [(5, 0), (4, 0)], "9 passed, 0 failed", 0),
+            ("some passed, some failed", [(5, 1), (4, 0)], "9 passed, 1 failed", 1),
+            ("win64 failed, win32 passed", [(0, 2), (4, 0)], "4 passed, 2 failed", 1),
+            ("nothing ran", [(0, 0), (0, 0)], "0 passed, 0 failed", 1),
+        ]
+        for name, counts, closing, status in rows:
+            with self.subTest(name):
+                got_status, lines = self.run_command(counts)
+                self.assertEqual(got_status, status)
+                self.assertIn(closing, lines)
+
+
+class Comparisons(unittest.TestCase):
+    """expect_run and expect_record, as every case calls them."""
+
+    WANT = b"Running dpinst\r\nProcess exit code = 0x0\r\n"
+
+    def setUp(self):
+        WineCase.suite = new_suite("")
+        self.addCleanup(setattr, WineCase, "suite", None)
+        self.case = WineCase()
+
+    def test_output_compared_to_the_byte(self):
+        rows = [
+            ("the same bytes", self.WANT, True),
+            ("one byte more", self.WANT + b" ", False),
+            ("one byte less", self.WANT[:-1], False),
+            ("one byte different", self.WANT.replace(b"0x0", b"0x1"), False),
+            ("no final CR LF", self.WANT[:-2], False),
+            ("a final CR LF more", self.WANT + b"\r\n", False),
+            ("LF for CR LF", self.WANT.replace(b"\r\n", b"\n"), False),
+            ("trailing blank before CR LF", self.WANT.replace(b"0x0\r", b"0x0 \r"), False),
+            ("empty", b"", False),
+        ]
+        for name, output, passes in rows:
+            with self.subTest(name):
+                run = harness.Run(output=output, status=0, record=None, parent=None)
+                if passes:
+                    self.case.expect_run(run, self.WANT)
+                else:
+                    with self.assertRaises(AssertionError):
+                        self.case.expect_run(run, self.WANT)
+
+    def test_status_compared(self):
+        run = harness.Run(output=self.WANT, status=1, record=None, parent=None)
+        with self.assertRaises(AssertionError):
+            self.case.expect_run(run, self.WANT)
+        with self.assertRaises(AssertionError):
+            self.case.expect_run(run, self.WANT, status=0)
+        self.case.expect_run(run, self.WANT, status=1)
+
+    def test_record_line_matches_only_whole(self):
+        record = ["bits=64", "command-line=dpinst64.exe /S", "ended"]
+        rows = [
+            ("a whole line", "bits=64", True),
+            ("the start of a line", "command-line=dpinst64.exe", False),
+            ("the end of a line", "dpinst64.exe /S", False),
+            ("a line with more", "bits=644", False),
+            ("the whole longer line", "command-line=dpinst64.exe /S", True),
+        ]
+        for name, line, passes in rows:
+            with self.subTest(name):
+                run = harness.Run(output=b"", status=0, record=record, parent=None)
+                if passes:
+                    self.case.expect_record(run, line)
+                else:
+                    with self.assertRaises(AssertionError):
+                        self.case.expect_record(run, line)
+
+    def test_no_record_is_no_tool(self):
+        run = harness.Run(output=b"", status=0, record=None, parent=None)
+        with self.assertRaises(AssertionError):
+            self.case.expect_record(run, "ended")
+
+
+if __name__ == "__main__":
+    unittest.main()
