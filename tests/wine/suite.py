@@ -36,6 +36,9 @@ class Suite:
     pattern: str
     verbose: bool
     build_root: str
+    # What the --tool-status and --deploy launchers write to files and pipes.
+    tool_status_file_text: str = ""
+    deploy_file_text: str = ""
     prefix: harness.Prefix = None
     cases_dir: str = ""
     current: str = ""

@@ -224,6 +224,99 @@ class Command(unittest.TestCase):
                 self.assertIn(closing, lines)
 
 
+# The built launchers, as CTest names them: a default build, a deploy build
+# and a tool-status build.
+BUILT = {
+    name: os.environ.get(variable, "")
+    for name, variable in (
+        ("default", "DPLAUNCH_EXE"),
+        ("deploy", "DPLAUNCH_DEPLOY_EXE"),
+        ("tool", "DPLAUNCH_TOOL_STATUS_EXE"),
+        ("deploy-latin1", "DPLAUNCH_DEPLOY_LATIN1_EXE"),
+    )
+}
+
+
+@unittest.skipUnless(all(BUILT.values()), "no built launchers named in the environment")
+class GivenLaunchers(unittest.TestCase):
+    """--tool-status and --deploy read their launcher's settings from its
+    version resource, and refuse a launcher that is no such build."""
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, self.folder)
+        self.bare = os.path.join(self.folder, "bare.exe")
+        with open(self.bare, "wb") as stream:
+            stream.write(b"MZ no version resource")
+        self.command = load_command()
+
+    def run_command(self, *arguments):
+        """(exit status, what it printed on either output, the suite it ran)."""
+        argv = ["wine-tests", "--stand-ins", self.folder, *arguments, BUILT["default"]]
+        out = io.StringIO()
+        with mock.patch.object(sys, "argv", argv), mock.patch.object(
+            wine_suite, "run_suite", return_value=0
+        ) as run_suite, contextlib.redirect_stdout(out), contextlib.redirect_stderr(
+            out
+        ), self.assertRaises(
+            SystemExit
+        ) as ended:
+            self.command.main()
+        ran = run_suite.call_args[0][0] if run_suite.called else None
+        return ended.exception.code, out.getvalue(), ran
+
+    def test_settings_read(self):
+        rows = [
+            ("the deploy build", BUILT["deploy"], "utf-8"),
+            ("a deploy build in Latin-1", BUILT["deploy-latin1"], "latin1"),
+        ]
+        for name, deploy, file_text in rows:
+            with self.subTest(name):
+                status, _, ran = self.run_command(
+                    "--tool-status", BUILT["tool"], "--deploy", deploy
+                )
+                self.assertEqual(status, 0)
+                self.assertEqual(
+                    (ran.tool_status_file_text, ran.deploy_file_text), ("latin1", file_text)
+                )
+
+    def test_no_such_build_refused(self):
+        rows = [
+            (
+                "a default build as --tool-status",
+                ["--tool-status", BUILT["default"]],
+                f"wine-tests: --tool-status {BUILT['default']} is no tool-status build "
+                "(DPLAUNCH_EXIT_STATUS=tool): its version resource says exit status zero, "
+                "arguments passed on: off, files and pipes: latin1\n",
+            ),
+            (
+                "a deploy build as --tool-status",
+                ["--tool-status", BUILT["deploy"]],
+                f"wine-tests: --tool-status {BUILT['deploy']} is no tool-status build "
+                "(DPLAUNCH_EXIT_STATUS=tool): its version resource says exit status installer, "
+                "arguments passed on: on, files and pipes: utf-8\n",
+            ),
+            (
+                "a tool-status build as --deploy",
+                ["--deploy", BUILT["tool"]],
+                f"wine-tests: --deploy {BUILT['tool']} is no deploy build (installer status, "
+                "arguments passed on): its version resource says exit status tool, "
+                "arguments passed on: on, files and pipes: latin1\n",
+            ),
+            (
+                "a file without a version resource as --deploy",
+                ["--deploy", self.bare],
+                f"wine-tests: --deploy {self.bare}: no version resource to read\n",
+            ),
+        ]
+        for name, arguments, said in rows:
+            with self.subTest(name):
+                status, out, ran = self.run_command(*arguments)
+                self.assertEqual(status, 2)
+                self.assertIsNone(ran)
+                self.assertTrue(out.endswith(said), out)
+
+
 class Comparisons(unittest.TestCase):
     """expect_run and expect_record, as every case calls them."""
 

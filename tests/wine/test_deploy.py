@@ -123,7 +123,8 @@ class DeployLauncher(WineCase):
         check_arguments_passed_on(self, self.suite.deploy_exe)
 
     def test_exit_status(self):
-        check_exit_status(self, "installer", self.suite.deploy_exe, utf8=True)
+        utf8 = self.suite.deploy_file_text == "utf-8"
+        check_exit_status(self, "installer", self.suite.deploy_exe, utf8)
 
     def test_from_cmd(self):
         check_from_cmd(self, self.suite.deploy_exe)

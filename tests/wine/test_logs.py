@@ -14,7 +14,7 @@ class Utf8Logs(WineCase):
     def setUp(self):
         if self.suite.file_text == "utf-8":
             self.launcher = self.suite.exe
-        elif self.suite.deploy_exe:
+        elif self.suite.deploy_file_text == "utf-8":
             self.launcher = self.suite.deploy_exe
         else:
             self.skipTest("no launcher that writes UTF-8 to files and pipes")

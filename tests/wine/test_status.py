@@ -67,4 +67,5 @@ class ToolStatusBuild(WineCase):
             self.skipTest("no --tool-status launcher given")
 
     def test_exit_status(self):
-        check_exit_status(self, "tool", self.suite.tool_status_exe)
+        utf8 = self.suite.tool_status_file_text == "utf-8"
+        check_exit_status(self, "tool", self.suite.tool_status_exe, utf8)
