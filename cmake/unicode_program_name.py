@@ -209,6 +209,12 @@ def rewrite(image, name, credentials):
     # Stored under the implicit tag [0]; signed under SET's own.
     signer["signed_attrs"] = cms.CMSAttributes.load(attributes)
     signer["signature"] = signature
+    return replace_signature(image, checksum, entry, offset, info)
+
+
+def replace_signature(image, checksum, entry, offset, info):
+    """IMAGE with the signature INFO in place of its own, at the end where
+    the certificate table stands, and its checksum made anew."""
     blob = info.dump()
     padded = blob + b"\0" * (-len(blob) % 8)
     table = struct.pack("<IHH", 8 + len(padded), CERT_REVISION, CERT_TYPE_PKCS7) + padded
@@ -237,4 +243,5 @@ def main():
         sys.exit(f"dplaunch: the signature's program name: {error}")
 
 
-main()
+if __name__ == "__main__":
+    main()

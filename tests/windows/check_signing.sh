@@ -10,7 +10,9 @@
 # reason and no launcher left, a missing password at once without asking a
 # terminal; a failed release leaves nothing to ship; a renewed certificate
 # or a change of which credentials are given signs again; a branded build
-# names its author in the signature in Unicode form, as given. The
+# names its author in the signature in Unicode form, as given, and
+# scripts/inspect says every line of it, unstamped and time-stamped in
+# either form (RFC 3161, and a PKCS#9 countersignature made here). The
 # PEM-signed launcher stays at WORK/pem/dplaunch.exe for the Wine suite.
 # Mistakes in the signing settings at configure time are
 # check_configure.sh's.
@@ -99,8 +101,9 @@ signature_field() {
 # build folder's launchers stay programs that can be run.
 product=$'M\u00fcller & S\u00f6hne \u2014 \u9a71\u52a8 "q" \\ ${CMAKE_SYSTEM_NAME} @PROJECT_VERSION@ $(id) %PATH%; \U0001F600'
 url='https://contoso.example/@PROJECT_NAME@/${CMAKE_SYSTEM_NAME}?a=1&b=%20;c=$(id)'
+company=$'Soci\u00e9t\u00e9 d\u2019\u00c9tude & Co. \u05e9\u05dc\u05d5\u05dd'
 configure branded -DDPLAUNCH_SIGN_CERT="$keys/signer.pem" -DDPLAUNCH_SIGN_KEY="$keys/signer.key" \
-  -DDPLAUNCH_PRODUCT_NAME="$product" -DDPLAUNCH_PRODUCT_URL="$url"
+  -DDPLAUNCH_PRODUCT_NAME="$product" -DDPLAUNCH_COMPANY_NAME="$company" -DDPLAUNCH_PRODUCT_URL="$url"
 build branded all
 # Big-endian UTF-16, the surrogate pair as two units.
 product_bytes=$(printf '%s' "$product" | iconv -f UTF-8 -t UTF-16BE | od -An -tx1 -v | tr -d ' \n')
@@ -117,28 +120,35 @@ for launcher in dplaunch.exe dplaunch-deploy.exe; do
   [ "$name" = "$product" ] || fail "branded $launcher: ProductName is '$name'"
   [ -x "$exe" ] || fail "branded $launcher: signed, it cannot be run"
 done
-# scripts/inspect says what the branded deploy launcher is, every part read
-# from the file: its imports as objdump reads them too.
-exe="$work/branded/dplaunch-deploy.exe"
+# expect_inspect EXE SETTINGS STAMPED: scripts/inspect says what the branded
+# launcher EXE is, every line of it, each part read from the file: its
+# imports as objdump reads them too, and whether it is time-stamped
+# (STAMPED: yes or no).
 signed_at=$(date -u -d "@$(python3 "$source_dir/cmake/source_time.py" "$source_dir")" +%Y-%m-%dT%H:%M:%SZ)
-mapfile -t imports < <(i686-w64-mingw32-objdump -p "$exe" |
-  sed -n '/DLL Name: KERNEL32.dll/,/^$/s/^\t[0-9a-f]*\t *[0-9]* *\([A-Za-z0-9_]*\)$/  KERNEL32.dll!\1/p')
-{
-  printf '%s\n' "file: dplaunch-deploy.exe" "size: $(stat -c %s "$exe") bytes" \
-    "settings: exit status: 0, 3010 or 1603; arguments passed on; files and pipes: UTF-8" \
-    "version resource:" \
-    "  ProductName: $product" "  FileDescription: $product" \
-    "  LegalCopyright: Copyright (c) 2026 the dplaunch developers. MIT License." \
-    "  FileVersion: $version" "  ProductVersion: $version" "  InternalName: dplaunch-deploy" \
-    "  OriginalFilename: dplaunch-deploy.exe" "imports: ${#imports[@]} functions from KERNEL32.dll"
-  printf '%s\n' "${imports[@]}"
-  printf '%s\n' "signature:" "  signer: Common Name: signer" \
-    "  program name: $product (unicode form)" "  URL: $url" "  signing time: $signed_at" \
-    "  time-stamped: no"
-} >"$work/inspect.expected"
-"$python" "$source_dir/scripts/inspect" "$exe" >"$work/inspect.got" || fail "inspect failed"
-cmp "$work/inspect.expected" "$work/inspect.got" ||
-  fail "inspect says: $(diff "$work/inspect.expected" "$work/inspect.got")"
+expect_inspect() {
+  local exe=$1 name
+  name=$(basename "$1" .exe)
+  name=${name%-stamped}
+  mapfile -t imports < <(i686-w64-mingw32-objdump -p "$exe" |
+    sed -n '/DLL Name: KERNEL32.dll/,/^$/s/^\t[0-9a-f]*\t *[0-9]* *\([A-Za-z0-9_]*\)$/  KERNEL32.dll!\1/p')
+  {
+    printf '%s\n' "file: $(basename "$exe")" "size: $(stat -c %s "$exe") bytes" \
+      "settings: $2" "version resource:" \
+      "  ProductName: $product" "  FileDescription: $product" "  CompanyName: $company" \
+      "  LegalCopyright: Copyright (c) $company" \
+      "  FileVersion: $version" "  ProductVersion: $version" "  InternalName: $name" \
+      "  OriginalFilename: $name.exe" "imports: ${#imports[@]} functions from KERNEL32.dll"
+    printf '%s\n' "${imports[@]}"
+    printf '%s\n' "signature:" "  signer: Common Name: signer" \
+      "  program name: $product (unicode form)" "  URL: $url" "  signing time: $signed_at" \
+      "  time-stamped: $3"
+  } >"$work/inspect.expected"
+  "$python" "$source_dir/scripts/inspect" "$exe" >"$work/inspect.got" || fail "inspect $exe failed"
+  cmp "$work/inspect.expected" "$work/inspect.got" ||
+    fail "inspect $exe says: $(diff "$work/inspect.expected" "$work/inspect.got")"
+}
+deploy_settings="exit status: 0, 3010 or 1603; arguments passed on; files and pipes: UTF-8"
+expect_inspect "$work/branded/dplaunch-deploy.exe" "$deploy_settings" no
 
 # A time-stamp is added to the signature as it was finally made: it still
 # names the author in Unicode form, and the stamp verifies.
@@ -154,7 +164,7 @@ for _ in $(seq 50); do
   sleep 0.1
 done
 configure stamped -DDPLAUNCH_SIGN_CERT="$keys/signer.pem" -DDPLAUNCH_SIGN_KEY="$keys/signer.key" \
-  -DDPLAUNCH_PRODUCT_NAME="$product" \
+  -DDPLAUNCH_PRODUCT_NAME="$product" -DDPLAUNCH_COMPANY_NAME="$company" -DDPLAUNCH_PRODUCT_URL="$url" \
   -DDPLAUNCH_SIGN_TIMESTAMP_URL="http://127.0.0.1:$(cat "$work/stamper.port")/"
 build stamped dplaunch || fail "time-stamped signing: $(cat "$work/stamped.log")"
 osslsigncode verify -CAfile "$keys/signer.pem" -TSA-CAfile "$keys/stamper.pem" \
@@ -169,6 +179,17 @@ grep -qxF "Timestamp Server Signature verification: ok" "$work/stamped-verify.lo
     "$work/stamped/dplaunch.exe")"
 kill "$stamper"
 trap - EXIT
+expect_inspect "$work/stamped/dplaunch.exe" "the default" yes
+# The older form of time-stamp, a PKCS#9 countersignature, which Windows
+# reads too; made here, as no service of that kind can be reached.
+"$python" "$(dirname "$0")/legacy_time_stamp.py" "$work/branded/dplaunch-deploy.exe" \
+  "$keys/stamper.pem" "$keys/stamper.key" "$(date +%s)" "$work/branded/dplaunch-deploy-stamped.exe" ||
+  fail "no countersignature made"
+osslsigncode verify -CAfile "$keys/signer.pem" -TSA-CAfile "$keys/stamper.pem" \
+  -in "$work/branded/dplaunch-deploy-stamped.exe" >"$work/countersigned-verify.log" 2>&1 &&
+  grep -qxF "Timestamp Server Signature verification: ok" "$work/countersigned-verify.log" ||
+  fail "the countersigned launcher does not verify: $(cat "$work/countersigned-verify.log")"
+expect_inspect "$work/branded/dplaunch-deploy-stamped.exe" "$deploy_settings" yes
 
 # An unbranded signature names the program too, in the same form.
 [ "$(signature_field "$work/pem/dplaunch.exe" program_name_form)" = unicode ] &&
