@@ -113,9 +113,21 @@ std::string TryParentHandle() {
   return usable ? "handle=usable\n" : "handle=unusable\n";
 }
 
-DWORD CountConsoleProcesses() {
+// The processes on the tool's console, first as soon as it starts, then
+// once the count has settled. Wine adds a process to the console it joins a
+// little after the process starts, and under load the tool can count itself
+// alone on a console it shares; a console of its own stays at one, so a
+// count of one is read again for a while. 0 is no console.
+std::string CountConsoleProcesses() {
   DWORD processes[16];
-  return GetConsoleProcessList(processes, 16);
+  const DWORD first = GetConsoleProcessList(processes, 16);
+  DWORD count = first;
+  for (int tries = 0; count == 1 && tries < 40; ++tries) {
+    Sleep(50);
+    count = GetConsoleProcessList(processes, 16);
+  }
+  return "console-processes=" + std::to_string(count) + "\n" +
+         "console-processes-at-start=" + std::to_string(first) + "\n";
 }
 
 DWORD WINAPI EndProcessAfterPrimaryThread(void* primaryThread) {
@@ -142,8 +154,7 @@ int wmain(int argumentCount, wchar_t** arguments) {
   WriteRecord("bits=" + std::to_string(sizeof(void*) * 8) + "\n" + "program=" + ToUtf8(program) +
               "\n" + "command-line=" + ToUtf8(GetCommandLineW()) + "\n" +
               "directory=" + ToUtf8(directory) + "\n" + "mark=" + ToUtf8(mark.c_str()) + "\n" +
-              "console-processes=" + std::to_string(CountConsoleProcesses()) + "\n" +
-              TryParentHandle());
+              CountConsoleProcesses() + TryParentHandle());
 
   const DWORD sleep = ReadCode(L"STAND_IN_SLEEP_MS", 0);
   if (sleep != 0) {

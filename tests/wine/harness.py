@@ -97,17 +97,14 @@ def stop_server(prefix):
 
 @contextlib.contextmanager
 def in_language(prefix, language):
-    """Runs what it holds on a server of its own in LANGUAGE: Wine takes the
-    language of the system's texts from the locale when its server starts."""
-    stop_server(prefix)
+    """Runs what it holds in LANGUAGE: this Wine (8.0) takes the language of
+    the system's texts from each process's own locale, whatever the locale
+    its server started in, so no server of its own is needed."""
     prefix.language = language
-    start_server(prefix)
     try:
         yield
     finally:
-        stop_server(prefix)
         prefix.language = ""
-        start_server(prefix)
 
 
 def windows_path(prefix, path):
