@@ -2,6 +2,8 @@
 # the texts they derive, and the clean-up of what a change of them makes
 # stale.
 
+include(${CMAKE_CURRENT_LIST_DIR}/SigningPython.cmake)
+
 set(DPLAUNCH_EXECUTION_LEVEL "asInvoker" CACHE STRING
   "requestedExecutionLevel of the manifest: asInvoker keeps the output in the console that \
 started it; requireAdministrator suits packages started from Explorer")
@@ -47,34 +49,47 @@ dplaunch_check_url(DPLAUNCH_PRODUCT_URL)
 set(dplaunch_branding_dir ${CMAKE_BINARY_DIR}/branding)
 # VALUE "FIELD", TEXT for each FIELD of the version resource's strings:
 # TEXT as given, whatever it holds, or the configure fails naming VARIABLE.
+# With DERIVED FIELD SETTING PREFIX, TEXT is FIELD made of PREFIX and
+# VARIABLE's value, SETTING not being given.
 function(dplaunch_rc_values out variable text)
+  cmake_parse_arguments(PARSE_ARGV 3 rc "" "" "FIELDS;DERIVED")
   file(WRITE ${dplaunch_branding_dir}/${variable}.txt "${text}")
   execute_process(
     COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/rc_literal.py ${variable}
-            ${dplaunch_branding_dir}/${variable}.txt
+            ${dplaunch_branding_dir}/${variable}.txt ${rc_DERIVED}
     OUTPUT_VARIABLE literal ERROR_VARIABLE reason RESULT_VARIABLE status)
+  file(REMOVE ${dplaunch_branding_dir}/${variable}.txt)
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "${reason}")
   endif()
   set(values "${${out}}")
-  foreach(field IN LISTS ARGN)
+  foreach(field IN LISTS rc_FIELDS)
     string(APPEND values "      VALUE \"${field}\", ${literal}\n")
   endforeach()
   set(${out} "${values}" PARENT_SCOPE)
 endfunction()
 set(dplaunch_rc_branding "")
+# A text's file is gone once it is read, so none keeps the value of a
+# setting since cleared; folders made before that keep theirs no longer.
+file(GLOB dplaunch_stale_texts ${dplaunch_branding_dir}/DPLAUNCH_*.txt)
+if(dplaunch_stale_texts)
+  file(REMOVE ${dplaunch_stale_texts})
+endif()
 if(NOT DPLAUNCH_COMPANY_NAME STREQUAL "")
   dplaunch_rc_values(dplaunch_rc_branding DPLAUNCH_COMPANY_NAME "${DPLAUNCH_COMPANY_NAME}"
-    CompanyName)
+    FIELDS CompanyName)
 endif()
-set(dplaunch_copyright "${DPLAUNCH_LEGAL_COPYRIGHT}")
-if(dplaunch_copyright STREQUAL "" AND NOT DPLAUNCH_COMPANY_NAME STREQUAL "")
-  set(dplaunch_copyright "Copyright (c) ${DPLAUNCH_COMPANY_NAME}")
-elseif(dplaunch_copyright STREQUAL "")
-  set(dplaunch_copyright "Copyright (c) 2026 the dplaunch developers. MIT License.")
+if(NOT DPLAUNCH_LEGAL_COPYRIGHT STREQUAL "")
+  dplaunch_rc_values(dplaunch_rc_branding DPLAUNCH_LEGAL_COPYRIGHT "${DPLAUNCH_LEGAL_COPYRIGHT}"
+    FIELDS LegalCopyright)
+elseif(NOT DPLAUNCH_COMPANY_NAME STREQUAL "")
+  dplaunch_rc_values(dplaunch_rc_branding DPLAUNCH_COMPANY_NAME
+    "Copyright (c) ${DPLAUNCH_COMPANY_NAME}" FIELDS LegalCopyright
+    DERIVED LegalCopyright DPLAUNCH_LEGAL_COPYRIGHT "Copyright (c) ")
+else()
+  dplaunch_rc_values(dplaunch_rc_branding DPLAUNCH_LEGAL_COPYRIGHT
+    "Copyright (c) 2026 the dplaunch developers. MIT License." FIELDS LegalCopyright)
 endif()
-dplaunch_rc_values(dplaunch_rc_branding DPLAUNCH_LEGAL_COPYRIGHT "${dplaunch_copyright}"
-  LegalCopyright)
 if(DPLAUNCH_PRODUCT_NAME STREQUAL "")
   set(dplaunch_signed_name dplaunch)
   string(APPEND dplaunch_rc_branding
@@ -83,7 +98,7 @@ Windows\"\n      VALUE \"ProductName\", \"dplaunch\"\n")
 else()
   set(dplaunch_signed_name "${DPLAUNCH_PRODUCT_NAME}")
   dplaunch_rc_values(dplaunch_rc_branding DPLAUNCH_PRODUCT_NAME "${DPLAUNCH_PRODUCT_NAME}"
-    FileDescription ProductName)
+    FIELDS FileDescription ProductName)
 endif()
 # The signature's texts reach the signing step in files, never through a
 # shell or CMake's lists.
@@ -109,6 +124,7 @@ macro(dplaunch_refuse_signing)
 endmacro()
 set(dplaunch_sign_files)
 set(dplaunch_sign_credentials)
+set(dplaunch_signing_python "")
 if(DPLAUNCH_SIGN_PKCS12 AND (DPLAUNCH_SIGN_CERT OR DPLAUNCH_SIGN_KEY))
   dplaunch_refuse_signing("Sign with DPLAUNCH_SIGN_PKCS12 or with DPLAUNCH_SIGN_CERT and "
     "DPLAUNCH_SIGN_KEY, not both")
@@ -135,13 +151,14 @@ endforeach()
 if(dplaunch_sign_credentials)
   find_program(DPLAUNCH_OSSLSIGNCODE osslsigncode REQUIRED)
   # The signing tool writes the program name in its ASCII form; the
-  # signing step writes it again in Unicode with these.
-  execute_process(COMMAND ${Python3_EXECUTABLE} -c "import asn1crypto, cryptography"
-    RESULT_VARIABLE status OUTPUT_QUIET ERROR_QUIET)
-  if(NOT status EQUAL 0)
-    dplaunch_refuse_signing("Signing needs Python's asn1crypto and cryptography, which "
-      "${Python3_EXECUTABLE} lacks: install Debian's python3-asn1crypto and "
-      "python3-cryptography, or set Python3_EXECUTABLE to a Python that has them")
+  # signing step writes it again in Unicode.
+  dplaunch_find_signing_python(dplaunch_signing_python reason "${Python3_EXECUTABLE}"
+    /usr/bin/python3)
+  if(dplaunch_signing_python STREQUAL "")
+    dplaunch_refuse_signing("${reason}")
+  elseif(NOT dplaunch_signing_python STREQUAL Python3_EXECUTABLE)
+    message(STATUS "Signing with ${dplaunch_signing_python}: ${Python3_EXECUTABLE} lacks "
+      "asn1crypto or cryptography")
   endif()
 endif()
 # Which credentials are given: with the files themselves, what makes the

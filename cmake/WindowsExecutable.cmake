@@ -150,7 +150,7 @@ function(dplaunch_add_launcher name other exit_status forward file_text)
   set(out ${CMAKE_BINARY_DIR}/${name}.exe)
   add_custom_command(
     OUTPUT ${out}
-    COMMAND ${PROJECT_SOURCE_DIR}/cmake/sign_launcher.sh ${Python3_EXECUTABLE}
+    COMMAND ${PROJECT_SOURCE_DIR}/cmake/sign_launcher.sh "${dplaunch_signing_python}"
             "${DPLAUNCH_OSSLSIGNCODE}" $<TARGET_FILE:${target}_unsigned> ${out} ${DPLAUNCH_RELEASE_ZIP}
             ${DPLAUNCH_RELEASE_SUMS} ${CMAKE_BINARY_DIR}/${other}.exe ${dplaunch_branding_dir}
             "${dplaunch_time_file}" "${DPLAUNCH_SIGN_TIMESTAMP_URL}" ${dplaunch_sign_credentials}

@@ -1,14 +1,27 @@
 #!/usr/bin/env python3
-"""rc_literal.py VARIABLE FILE: prints the text of FILE (UTF-8, as CMake
-wrote it) as a wide string literal for the resource compiler, every UTF-16
-unit as a \\xHHHH escape, so that quotes, backslashes and letters beyond
-ASCII arrive as given. A text that is no UTF-8, holds a
-control character (CMake's cache cuts a value at a line break, so a later
-configure would see another text) or is longer than the version fields are
-meant to be is refused, naming VARIABLE."""
+"""rc_literal.py VARIABLE FILE [FIELD SETTING PREFIX]: prints the text of FILE
+(UTF-8, as CMake wrote it) as a wide string literal for the resource
+compiler, every UTF-16 unit as a \\xHHHH escape, so that quotes,
+backslashes and letters beyond ASCII arrive as given. A text that is no
+UTF-8, holds a character that breaks a line or changes the order or the
+look of the text around it, or is longer than the version fields are meant
+to be is refused, naming VARIABLE. With FIELD, the text is that field made
+of PREFIX and VARIABLE's value where SETTING, the field's own, is not
+given, and a refusal for its length says so."""
 import sys
 
 LONGEST = 256
+# What would let a text read otherwise than it is, in the file's properties
+# or the elevation prompt: the C0 and C1 controls and DEL (line breaks and
+# tabs among them; CMake's cache also cuts a value at a line break), the
+# line and paragraph separators, and the bidirectional embeddings,
+# overrides and isolates. The marks U+200E and U+200F and the joiners stay:
+# real names use them.
+REFUSED = [(0x00, 0x1F), (0x7F, 0x9F), (0x2028, 0x2029), (0x202A, 0x202E), (0x2066, 0x2069)]
+
+
+def is_refused(character):
+    return any(first <= ord(character) <= last for first, last in REFUSED)
 
 
 def main():
@@ -19,11 +32,22 @@ def main():
         text = data.decode("utf-8")
     except UnicodeDecodeError:
         sys.exit(f"{variable} is not UTF-8 text")
-    controls = [character for character in text if ord(character) < 0x20 or ord(character) == 0x7F]
-    if controls:
-        sys.exit(f"{variable} holds the control character U+{ord(controls[0]):04X}")
+    refused = [character for character in text if is_refused(character)]
+    if refused:
+        sys.exit(
+            f"{variable} holds U+{ord(refused[0]):04X}, a character that breaks a line or "
+            "changes how the text around it reads"
+        )
     units = text.encode("utf-16-le")
     count = len(units) // 2
+    if count > LONGEST and len(sys.argv) == 6:
+        field, setting, prefix = sys.argv[3:6]
+        own = count - len(prefix.encode("utf-16-le")) // 2
+        sys.exit(
+            f'{variable} has {own} UTF-16 units; {field}, made of it as "{prefix}{variable}" '
+            f"where {setting} is not given, would have {count}, and at most {LONGEST} fit a "
+            f"version field: give {setting}, or a shorter {variable}"
+        )
     if count > LONGEST:
         sys.exit(f"{variable} has {count} UTF-16 units; at most {LONGEST} fit a version field")
     escaped = "".join(f"\\x{units[i] | units[i + 1] << 8:04X}" for i in range(0, len(units), 2))

@@ -17,8 +17,11 @@ class SourceTimeError(Exception):
 def source_time(source):
     epoch = os.environ.get("SOURCE_DATE_EPOCH")
     if epoch:
-        if not epoch.isdigit():
-            raise SourceTimeError(f"SOURCE_DATE_EPOCH is '{epoch}'; it must be a count of seconds")
+        # ASCII digits alone: str.isdigit() also takes "²", which int() refuses.
+        if not (epoch.isascii() and epoch.isdigit()):
+            raise SourceTimeError(
+                f"SOURCE_DATE_EPOCH is '{epoch}'; it must be a count of seconds, in ASCII digits"
+            )
         return int(epoch)
     with open(os.path.join(source, "cmake", "commit-time.txt"), encoding="ascii") as stream:
         recorded = stream.read().strip()

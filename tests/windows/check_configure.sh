@@ -1,17 +1,15 @@
 #!/usr/bin/env bash
 # check_configure.sh SOURCE WORK: what a newcomer trips on when configuring
-# and running: a bad setting is named with its value (a switch takes
-# CMake's true and false words alone, a URL only a web address with a
-# host), a missing signing file by its path, signing settings that go
-# together when given alone; a configure that fails for the signing
-# settings leaves nothing to ship; a build with other settings than the
-# default says so in its launchers' version resources and its ZIP's name, a
-# folder set back makes the default again, and a configure of any changed
-# setting removes the release of the old ones at once; the author's names
-# arrive in the version resource as given, with nothing expanded, or are
-# refused and named; the launcher alone builds without the 64-bit
-# compiler, and the tests without it say which package to install; the Wine
-# suite given a launcher that is not there stops with one clear error.
+# and running, beyond each setting's own values (setting_checks_test.py): a
+# configure that fails for the signing settings leaves nothing to ship; a
+# build with other settings than the default says so in its launchers'
+# version resources and its ZIP's name, a folder set back makes the default
+# again, and a configure of any changed setting removes the release of the
+# old ones at once; the author's names arrive in the version resource as
+# given, with nothing expanded, and a name cleared leaves no file of it in
+# the build folder; the launcher alone builds without the 64-bit compiler;
+# the Wine suite given a launcher that is not there stops with one clear
+# error.
 set -euo pipefail
 
 source_dir=$1
@@ -24,97 +22,10 @@ fail() {
   exit 1
 }
 
-# expect_configure_fails NAME TEXT CACHE-ARGUMENT...
-expect_configure_fails() {
-  local name=$1 text=$2
-  shift 2
-  if cmake --preset windows-release -S "$source_dir" -B "$work/$name" "$@" >"$work/$name.log" 2>&1; then
-    fail "$name: configuring succeeded"
-  fi
-  # CMake folds long messages over lines.
-  tr -s ' \n' '  ' <"$work/$name.log" | grep -qF "$text" ||
-    fail "$name: no '$text' in: $(cat "$work/$name.log")"
-}
-
-expect_configure_fails execution-level "DPLAUNCH_EXECUTION_LEVEL is 'asAdmin'" \
-  -DDPLAUNCH_EXECUTION_LEVEL=asAdmin
-expect_configure_fails exit-status "DPLAUNCH_EXIT_STATUS is 'always'" -DDPLAUNCH_EXIT_STATUS=always
-expect_configure_fails long-name "DPLAUNCH_PRODUCT_NAME has 300 UTF-16 units" \
-  -DDPLAUNCH_PRODUCT_NAME="$(printf 'n%.0s' {1..300})"
-expect_configure_fails not-utf8 "DPLAUNCH_COMPANY_NAME is not UTF-8" \
-  -DDPLAUNCH_COMPANY_NAME=$'Caf\xe9'
-expect_configure_fails line-break "DPLAUNCH_COMPANY_NAME holds the control character U+000A" \
-  -DDPLAUNCH_COMPANY_NAME=$'Contoso\nLtd.'
-# Each switch takes CMake's own true and false words alone; each URL is a
-# web address with a host, and no other kind of link.
-while read -r name variable value; do
-  expect_configure_fails "$name" "$variable is '$value'; it must be" "-D$variable=$value"
-done <<'ROWS'
-forward-of DPLAUNCH_FORWARD_ARGUMENTS OF
-forward-zero-f DPLAUNCH_FORWARD_ARGUMENTS 0ff
-forward-disabled DPLAUNCH_FORWARD_ARGUMENTS disabled
-forward-maybe DPLAUNCH_FORWARD_ARGUMENTS maybe
-file-text-utf16 DPLAUNCH_FILE_TEXT utf-16
-werror-maybe DPLAUNCH_WERROR maybe
-testing-always BUILD_TESTING always
-url-script DPLAUNCH_PRODUCT_URL javascript:alert(1)
-url-file DPLAUNCH_PRODUCT_URL file:///etc/passwd
-url-ftp DPLAUNCH_PRODUCT_URL ftp://x.example/
-url-no-host DPLAUNCH_PRODUCT_URL https://
-url-no-slashes DPLAUNCH_PRODUCT_URL https:x.example
-url-user DPLAUNCH_PRODUCT_URL https://contoso.example@evil.example/
-url-bad-host DPLAUNCH_PRODUCT_URL https://-x.example/
-url-not-a-url DPLAUNCH_PRODUCT_URL not-a-url
-ROWS
-# A version field holds 256 UTF-16 units; a letter beyond U+FFFF takes two.
-expect_configure_fails name-257 "DPLAUNCH_PRODUCT_NAME has 257 UTF-16 units" \
-  -DDPLAUNCH_PRODUCT_NAME="$(printf 'n%.0s' {1..257})"
-# repeat COUNT TEXT: TEXT COUNT times.
-repeat() {
-  local i
-  for ((i = 0; i < $1; i++)); do printf '%s' "$2"; done
-}
-expect_configure_fails name-pairs "DPLAUNCH_PRODUCT_NAME has 258 UTF-16 units" \
-  -DDPLAUNCH_PRODUCT_NAME="$(repeat 129 $'\U0001F600')"
-expect_configure_fails name-delete "DPLAUNCH_COMPANY_NAME holds the control character U+007F" \
-  -DDPLAUNCH_COMPANY_NAME=$'Contoso\x7f'
-for name in "$(repeat 256 n)" "$(repeat 128 $'\U0001F600')"; do
-  cmake --preset windows-release -S "$source_dir" -B "$work/name-256" -DDPLAUNCH_PRODUCT_NAME="$name" \
-    >"$work/name-256.log" 2>&1 || fail "a name of 256 UTF-16 units refused: $(cat "$work/name-256.log")"
-done
-expect_configure_fails url-blank "DPLAUNCH_PRODUCT_URL is 'https://x.example/a b'" \
-  -DDPLAUNCH_PRODUCT_URL="https://x.example/a b"
-expect_configure_fails url-letters $'DPLAUNCH_PRODUCT_URL is \'https://x.example/\u00e9\'' \
-  -DDPLAUNCH_PRODUCT_URL=$'https://x.example/\u00e9'
-# The signing settings are checked for existence and for going together;
-# empty files serve.
+# Each setting's values, taken and refused, are setting_checks_test.py's.
 keys="$work/keys"
 mkdir -p "$keys"
 touch "$keys/signer.pem" "$keys/signer.key"
-expect_configure_fails missing-cert "DPLAUNCH_SIGN_CERT: no such file: $keys/absent.pem" \
-  -DDPLAUNCH_SIGN_CERT="$keys/absent.pem" -DDPLAUNCH_SIGN_KEY="$keys/signer.key"
-expect_configure_fails missing-key "DPLAUNCH_SIGN_KEY: no such file: $keys/absent.key" \
-  -DDPLAUNCH_SIGN_CERT="$keys/signer.pem" -DDPLAUNCH_SIGN_KEY="$keys/absent.key"
-expect_configure_fails missing-pkcs12 "DPLAUNCH_SIGN_PKCS12: no such file: $keys/absent.p12" \
-  -DDPLAUNCH_SIGN_PKCS12="$keys/absent.p12"
-expect_configure_fails key-alone "go together" -DDPLAUNCH_SIGN_KEY="$keys/signer.key"
-expect_configure_fails timestamp-url "DPLAUNCH_SIGN_TIMESTAMP_URL is 'not a url'; it must be" \
-  -DDPLAUNCH_SIGN_CERT="$keys/signer.pem" -DDPLAUNCH_SIGN_KEY="$keys/signer.key" \
-  -DDPLAUNCH_SIGN_TIMESTAMP_URL="not a url"
-# What the checks take: true and false words in any case, and URLs with a
-# port, a path, a query or an address.
-while read -r name arguments; do
-  read -ra arguments <<<"$arguments"
-  cmake --preset windows-release -S "$source_dir" -B "$work/$name" "${arguments[@]}" \
-    >"$work/$name.log" 2>&1 || fail "$name: refused: $(cat "$work/$name.log")"
-done <<'ROWS'
-taken-words -DDPLAUNCH_FORWARD_ARGUMENTS=yes -DBUILD_TESTING=Off -DDPLAUNCH_WERROR=false
-taken-url-port -DDPLAUNCH_PRODUCT_URL=HTTPS://Drivers.Contoso.example:8443/a/b?c=d#e
-taken-url-http -DDPLAUNCH_PRODUCT_URL=http://192.0.2.7
-taken-url-ipv6 -DDPLAUNCH_PRODUCT_URL=https://[2001:db8::1]/drivers
-ROWS
-expect_configure_fails tests-without-64-bit-compiler "install Debian's g++-mingw-w64-x86-64" \
-  -DBUILD_TESTING=ON -DDPLAUNCH_MINGW64_CXX=x86_64-w64-mingw32-g++-absent
 
 # expect_comments FOLDER LAUNCHER TEXT: the launcher's Comments are TEXT, or
 # it has none when TEXT is empty.
@@ -212,6 +123,14 @@ done
 release branded
 expect_field dplaunch.exe CompanyName Other
 expect_field dplaunch.exe LegalCopyright Other
+
+# Names cleared leave no file that holds them in the build folder.
+release cleared -DDPLAUNCH_COMPANY_NAME="Zyxwv Cleared Company" \
+  -DDPLAUNCH_PRODUCT_NAME="Zyxwv Cleared Product" -DDPLAUNCH_LEGAL_COPYRIGHT="Zyxwv Cleared (c)"
+cmake "$work/cleared" -DDPLAUNCH_COMPANY_NAME= -DDPLAUNCH_PRODUCT_NAME= -DDPLAUNCH_LEGAL_COPYRIGHT= \
+  >>"$work/cleared.log" 2>&1 || fail "cleared: $(cat "$work/cleared.log")"
+left=$(grep -rlF "Zyxwv Cleared" "$work/cleared" || true)
+[ -z "$left" ] || fail "names cleared stay in: $left"
 
 cmake --preset windows-release -S "$source_dir" -B "$work/alone" \
   -DDPLAUNCH_MINGW64_CXX=x86_64-w64-mingw32-g++-absent >"$work/alone.log" 2>&1 &&

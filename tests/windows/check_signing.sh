@@ -22,6 +22,7 @@ source_dir=$1
 work=$2
 version=$3
 python=$4
+given_python=$4
 rm -rf "$work"
 mkdir -p "$work/keys"
 keys="$work/keys"
@@ -32,6 +33,14 @@ fail() {
   exit 1
 }
 
+# The checks read signatures with the Python that the build signs with: the
+# one given, else Debian's, as the build chooses.
+if ! "$python" -c 'import asn1crypto, cryptography' 2>/dev/null; then
+  python=/usr/bin/python3
+  "$python" -c 'import asn1crypto, cryptography' 2>/dev/null ||
+    fail "neither $given_python nor $python has asn1crypto and cryptography"
+fi
+
 make_certificate() {
   openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=$1" \
     -addext extendedKeyUsage=codeSigning -keyout "$keys/$1.key" -out "$keys/$1.pem" 2>/dev/null
@@ -41,17 +50,25 @@ make_certificate stranger
 openssl pkcs12 -export -in "$keys/signer.pem" -inkey "$keys/signer.key" -out "$keys/signer.p12" \
   -passout "pass:$password"
 
-# configure FOLDER [CACHE-ARGUMENT...]
+# configure FOLDER [CACHE-ARGUMENT...]: with the Python the test was given,
+# as a user's build would be; a failure says why here, not only in the log.
 configure() {
   local folder=$1
   shift
   cmake --preset windows-release -S "$source_dir" -B "$work/$folder" \
-    -DPython3_EXECUTABLE="$python" "$@" >"$work/$folder.log" 2>&1
+    -DPython3_EXECUTABLE="$given_python" "$@" >"$work/$folder.log" 2>&1 ||
+    fail "configuring $folder: $(tail -n 30 "$work/$folder.log")"
 }
 
 # build FOLDER TARGET: the build's whole output goes to FOLDER.log.
 build() {
   cmake --build "$work/$1" --target "$2" >>"$work/$1.log" 2>&1
+}
+
+# must_build FOLDER TARGET: the build, which must succeed, or the test fails
+# with the log's end.
+must_build() {
+  build "$@" || fail "building $2 in $1: $(tail -n 30 "$work/$1.log")"
 }
 
 expect_verifies() {
@@ -66,10 +83,16 @@ expect_signature_only() {
 }
 
 configure unsigned
-build unsigned all
+must_build unsigned all
 
 configure pem -DDPLAUNCH_SIGN_CERT="$keys/signer.pem" -DDPLAUNCH_SIGN_KEY="$keys/signer.key"
-build pem release
+# A Python without the signing modules first: the build says it signs with
+# Debian's.
+if [ "$python" != "$given_python" ]; then
+  tr -s ' \n' '  ' <"$work/pem.log" | grep -qF "Signing with $python: $given_python lacks" ||
+    fail "the build did not say which Python signs: $(cat "$work/pem.log")"
+fi
+must_build pem release
 for launcher in dplaunch.exe dplaunch-deploy.exe; do
   expect_verifies "$work/pem/$launcher"
   expect_signature_only "$work/pem/$launcher"
@@ -84,7 +107,7 @@ sleep 1
   umask 077
   export TZ=XYZ-13:45
   configure pem-again -DDPLAUNCH_SIGN_CERT="$keys/signer.pem" -DDPLAUNCH_SIGN_KEY="$keys/signer.key"
-  build pem-again release
+  must_build pem-again release
 )
 for file in dplaunch.exe dplaunch-deploy.exe "dplaunch-$version-win32.zip" SHA256SUMS; do
   cmp "$work/pem/$file" "$work/pem-again/$file" || fail "two signed releases differ in $file"
@@ -104,7 +127,7 @@ url='https://contoso.example/@PROJECT_NAME@/${CMAKE_SYSTEM_NAME}?a=1&b=%20;c=$(i
 company=$'Soci\u00e9t\u00e9 d\u2019\u00c9tude & Co. \u05e9\u05dc\u05d5\u05dd'
 configure branded -DDPLAUNCH_SIGN_CERT="$keys/signer.pem" -DDPLAUNCH_SIGN_KEY="$keys/signer.key" \
   -DDPLAUNCH_PRODUCT_NAME="$product" -DDPLAUNCH_COMPANY_NAME="$company" -DDPLAUNCH_PRODUCT_URL="$url"
-build branded all
+must_build branded all
 # Big-endian UTF-16, the surrogate pair as two units.
 product_bytes=$(printf '%s' "$product" | iconv -f UTF-8 -t UTF-16BE | od -An -tx1 -v | tr -d ' \n')
 for launcher in dplaunch.exe dplaunch-deploy.exe; do
@@ -262,17 +285,17 @@ done
 cp "$keys/signer.pem" "$keys/renewed.pem"
 cp "$keys/signer.key" "$keys/renewed.key"
 configure renewed -DDPLAUNCH_SIGN_CERT="$keys/renewed.pem" -DDPLAUNCH_SIGN_KEY="$keys/renewed.key"
-build renewed release
+must_build renewed release
 expect_verifies "$work/renewed/dplaunch.exe"
 cp "$keys/stranger.pem" "$keys/renewed.pem"
 cp "$keys/stranger.key" "$keys/renewed.key"
-build renewed release
+must_build renewed release
 osslsigncode verify -CAfile "$keys/stranger.pem" -in "$work/renewed/dplaunch.exe" >/dev/null 2>&1 ||
   fail "a renewed certificate did not sign the launcher again"
 grep -qF "$(sha256sum "$work/renewed/dplaunch.exe" | cut -d' ' -f1)" "$work/renewed/SHA256SUMS" ||
   fail "the release does not hold the launcher signed again"
 configure renewed -DDPLAUNCH_SIGN_CERT= -DDPLAUNCH_SIGN_KEY=
-build renewed dplaunch
+must_build renewed dplaunch
 cmp "$work/renewed/dplaunch.exe" "$work/unsigned/dplaunch.exe" ||
   fail "with the signing settings taken back, the launcher is still signed"
 

@@ -1,0 +1,450 @@
+"""Every build setting checked at configure time against its whole value: for
+each setting, the values it takes and the values it refuses, on the Windows
+preset and on the host presets, each refusal naming the setting and what it
+takes. Run with the source tree and a work folder:
+setting_checks_test.py SOURCE WORK."""
+
+import concurrent.futures
+import os
+import shutil
+import subprocess
+import sys
+import unittest
+
+SOURCE = ""
+WORK = ""
+
+
+def repeat(count, text):
+    return text * count
+
+
+# (name, preset, cache arguments, what the refusal says, or None when the
+# value is taken, or ("taken", what the configure says)). Paths under WORK
+# are made by the test: "KEYS/..."
+SWITCH_ROWS = [
+    (f"{variable} {value!r}", preset, [f"-D{variable}={value}"], refusal)
+    for variable, preset in (
+        ("DPLAUNCH_FORWARD_ARGUMENTS", "windows-release"),
+        ("DPLAUNCH_WERROR", "windows-release"),
+        ("BUILD_TESTING", "windows-release"),
+        ("DPLAUNCH_WERROR", "host-tests"),
+        ("DPLAUNCH_SANITIZE", "host-tests"),
+        ("DPLAUNCH_FUZZ", "host-tests"),
+        ("BUILD_TESTING", "host-tests"),
+    )
+    for value, refusal in (
+        ("OF", "is 'OF'; it must be ON or OFF"),
+        ("0ff", "is '0ff'; it must be ON or OFF"),
+        ("XOFF", "is 'XOFF'; it must be ON or OFF"),
+        ("NOTON", "is 'NOTON'; it must be ON or OFF"),
+        ("ONN", "is 'ONN'; it must be ON or OFF"),
+        ("maybe", "is 'maybe'; it must be ON or OFF"),
+        ("disabled", "is 'disabled'; it must be ON or OFF"),
+    )
+]
+SWITCH_ROWS += [
+    (f"{variable} {value!r} taken", preset, [f"-D{variable}={value}"], None)
+    for variable, preset, value in (
+        ("DPLAUNCH_FORWARD_ARGUMENTS", "windows-release", "yes"),
+        ("DPLAUNCH_FORWARD_ARGUMENTS", "windows-release", "No"),
+        ("DPLAUNCH_FORWARD_ARGUMENTS", "windows-release", "TRUE"),
+        ("DPLAUNCH_FORWARD_ARGUMENTS", "windows-release", "1"),
+        ("DPLAUNCH_WERROR", "windows-release", "false"),
+        ("BUILD_TESTING", "windows-release", "Off"),
+        ("DPLAUNCH_SANITIZE", "host-tests", "on"),
+        ("DPLAUNCH_FUZZ", "host-tests", "OFF"),
+        ("DPLAUNCH_WERROR", "host-tests", "0"),
+    )
+]
+
+CHOICE_ROWS = [
+    (
+        "execution level asAdmin",
+        ["-DDPLAUNCH_EXECUTION_LEVEL=asAdmin"],
+        "DPLAUNCH_EXECUTION_LEVEL is 'asAdmin'; it must be asInvoker, highestAvailable or "
+        "requireAdministrator",
+    ),
+    (
+        "execution level in other case",
+        ["-DDPLAUNCH_EXECUTION_LEVEL=asinvoker"],
+        "DPLAUNCH_EXECUTION_LEVEL is 'asinvoker'",
+    ),
+    (
+        "execution level with more",
+        ["-DDPLAUNCH_EXECUTION_LEVEL=asInvokerX"],
+        "DPLAUNCH_EXECUTION_LEVEL is 'asInvokerX'",
+    ),
+    ("execution level empty", ["-DDPLAUNCH_EXECUTION_LEVEL="], "DPLAUNCH_EXECUTION_LEVEL is ''"),
+    ("execution level taken", ["-DDPLAUNCH_EXECUTION_LEVEL=highestAvailable"], None),
+    (
+        "exit status always",
+        ["-DDPLAUNCH_EXIT_STATUS=always"],
+        "DPLAUNCH_EXIT_STATUS is 'always'; it must be zero, tool or installer",
+    ),
+    ("exit status with more", ["-DDPLAUNCH_EXIT_STATUS=tools"], "DPLAUNCH_EXIT_STATUS is 'tools'"),
+    ("exit status taken", ["-DDPLAUNCH_EXIT_STATUS=installer"], None),
+    (
+        "file text utf-16",
+        ["-DDPLAUNCH_FILE_TEXT=utf-16"],
+        "DPLAUNCH_FILE_TEXT is 'utf-16'; it must be latin1 or utf-8",
+    ),
+    ("file text utf8", ["-DDPLAUNCH_FILE_TEXT=utf8"], "DPLAUNCH_FILE_TEXT is 'utf8'"),
+    ("file text taken", ["-DDPLAUNCH_FILE_TEXT=utf-8"], None),
+]
+
+URL_REFUSAL = "; it must be an https:// or http:// URL with a host"
+URL_ROWS = [
+    (
+        f"product URL {url!r}",
+        ["-DDPLAUNCH_PRODUCT_URL=" + url],
+        f"DPLAUNCH_PRODUCT_URL is '{url}'{URL_REFUSAL}",
+    )
+    for url in (
+        "javascript:alert(1)",
+        "javascript:alert(1)//https://x.example/",
+        "file:///etc/passwd",
+        "ftp://x.example/",
+        "https://",
+        "https:x.example",
+        "https://contoso.example@evil.example/",
+        "https://-x.example/",
+        "https://x-.example/",
+        "https://x.-y.example/",
+        "https://x.example:port/",
+        "not-a-url",
+        " https://x.example/",
+        "https://x.example/a b",
+        "https://x.example/\u00e9",
+    )
+] + [
+    (f"product URL {url!r} taken", ["-DDPLAUNCH_PRODUCT_URL=" + url], None)
+    for url in (
+        "HTTPS://Drivers.Contoso.example:8443/a/b?c=d#e",
+        "http://192.0.2.7",
+        "https://[2001:db8::1]/drivers",
+        "https://x-y.example/",
+        "https://x.example",
+    )
+]
+
+TEXT_REFUSAL = "a character that breaks a line or changes how the text around it reads"
+REFUSED_CHARACTERS = [
+    0x01,
+    0x09,
+    0x0A,
+    0x1F,
+    0x7F,
+    0x80,
+    0x85,
+    0x9F,
+    0x2028,
+    0x2029,
+    0x202A,
+    0x202B,
+    0x202C,
+    0x202D,
+    0x202E,
+    0x2066,
+    0x2067,
+    0x2068,
+    0x2069,
+]
+TAKEN_TEXTS = [
+    ("a Persian name with U+200C", "\u0645\u06cc\u200c\u062e\u0648\u0627\u0647\u0645"),
+    ("an emoji joined by U+200D", "\U0001F468\u200d\U0001F4BB Tools"),
+    ("Hebrew and Arabic letters", "\u05e9\u05dc\u05d5\u05dd \u0645\u0631\u062d\u0628\u0627"),
+    ("the marks U+200E and U+200F", "Contoso\u200e \u05d0\u200f"),
+    ("the neighbours of the refused", "\u00a0\u2027\u202f\u2065\u206a"),
+    ("256 units", repeat(256, "n")),
+    ("128 letters beyond U+FFFF", repeat(128, "\U0001F600")),
+]
+TEXT_ROWS = (
+    [
+        (
+            f"{variable} with U+{code:04X}",
+            [f"-D{variable}=A{chr(code)}B"],
+            f"{variable} holds U+{code:04X}, {TEXT_REFUSAL}",
+        )
+        for variable in (
+            "DPLAUNCH_PRODUCT_NAME",
+            "DPLAUNCH_COMPANY_NAME",
+            "DPLAUNCH_LEGAL_COPYRIGHT",
+        )
+        for code in REFUSED_CHARACTERS
+    ]
+    + [
+        (f"{variable}: {name}", [f"-D{variable}={text}"], None)
+        for variable in (
+            "DPLAUNCH_PRODUCT_NAME",
+            "DPLAUNCH_COMPANY_NAME",
+            "DPLAUNCH_LEGAL_COPYRIGHT",
+        )
+        for name, text in TAKEN_TEXTS
+        if not (variable == "DPLAUNCH_COMPANY_NAME" and len(text.encode("utf-16-le")) > 2 * 242)
+    ]
+    + [
+        (
+            "a product name of 257 units",
+            ["-DDPLAUNCH_PRODUCT_NAME=" + repeat(257, "n")],
+            "DPLAUNCH_PRODUCT_NAME has 257 UTF-16 units; at most 256 fit a version field",
+        ),
+        (
+            "a product name of 258 units in pairs",
+            ["-DDPLAUNCH_PRODUCT_NAME=" + repeat(129, "\U0001F600")],
+            "DPLAUNCH_PRODUCT_NAME has 258 UTF-16 units",
+        ),
+        (
+            "a copyright of 300 units",
+            ["-DDPLAUNCH_LEGAL_COPYRIGHT=" + repeat(300, "c")],
+            "DPLAUNCH_LEGAL_COPYRIGHT has 300 UTF-16 units",
+        ),
+        ("a company name of 242 units", ["-DDPLAUNCH_COMPANY_NAME=" + repeat(242, "n")], None),
+        (
+            "a company name of 250 units",
+            ["-DDPLAUNCH_COMPANY_NAME=" + repeat(250, "n")],
+            "DPLAUNCH_COMPANY_NAME has 250 UTF-16 units; LegalCopyright, made of it as "
+            '"Copyright (c) DPLAUNCH_COMPANY_NAME" where DPLAUNCH_LEGAL_COPYRIGHT is not given, '
+            "would have 264, and at most 256 fit a version field: give DPLAUNCH_LEGAL_COPYRIGHT, "
+            "or a shorter DPLAUNCH_COMPANY_NAME",
+        ),
+        (
+            "a company name of 250 units with a copyright of its own",
+            ["-DDPLAUNCH_COMPANY_NAME=" + repeat(250, "n"), "-DDPLAUNCH_LEGAL_COPYRIGHT=Contoso"],
+            None,
+        ),
+        (
+            "a company name that is no UTF-8",
+            ["-DDPLAUNCH_COMPANY_NAME=Caf\udce9"],
+            "DPLAUNCH_COMPANY_NAME is not UTF-8 text",
+        ),
+    ]
+)
+
+SIGNING_ROWS = [
+    (
+        "a time-stamp URL without credentials",
+        ["-DDPLAUNCH_SIGN_TIMESTAMP_URL=https://tsa.example/"],
+        "DPLAUNCH_SIGN_TIMESTAMP_URL needs DPLAUNCH_SIGN_CERT and DPLAUNCH_SIGN_KEY, or "
+        "DPLAUNCH_SIGN_PKCS12",
+    ),
+    (
+        "a time-stamp URL that is none",
+        [
+            "-DDPLAUNCH_SIGN_CERT=KEYS/signer.pem",
+            "-DDPLAUNCH_SIGN_KEY=KEYS/signer.key",
+            "-DDPLAUNCH_SIGN_TIMESTAMP_URL=not a url",
+        ],
+        "DPLAUNCH_SIGN_TIMESTAMP_URL is 'not a url'" + URL_REFUSAL,
+    ),
+    (
+        "a time-stamp URL of another kind",
+        [
+            "-DDPLAUNCH_SIGN_CERT=KEYS/signer.pem",
+            "-DDPLAUNCH_SIGN_KEY=KEYS/signer.key",
+            "-DDPLAUNCH_SIGN_TIMESTAMP_URL=javascript:alert(1)//https://x.example/",
+        ],
+        "DPLAUNCH_SIGN_TIMESTAMP_URL is 'javascript:alert(1)//https://x.example/'",
+    ),
+    (
+        "a missing certificate",
+        ["-DDPLAUNCH_SIGN_CERT=KEYS/absent.pem", "-DDPLAUNCH_SIGN_KEY=KEYS/signer.key"],
+        "DPLAUNCH_SIGN_CERT: no such file: KEYS/absent.pem",
+    ),
+    (
+        "a missing key",
+        ["-DDPLAUNCH_SIGN_CERT=KEYS/signer.pem", "-DDPLAUNCH_SIGN_KEY=KEYS/absent.key"],
+        "DPLAUNCH_SIGN_KEY: no such file: KEYS/absent.key",
+    ),
+    (
+        "a missing PKCS#12 file",
+        ["-DDPLAUNCH_SIGN_PKCS12=KEYS/absent.p12"],
+        "DPLAUNCH_SIGN_PKCS12: no such file: KEYS/absent.p12",
+    ),
+    (
+        "a folder as the certificate",
+        ["-DDPLAUNCH_SIGN_CERT=KEYS/folder", "-DDPLAUNCH_SIGN_KEY=KEYS/signer.key"],
+        "DPLAUNCH_SIGN_CERT: no such file: KEYS/folder",
+    ),
+    (
+        "a folder as the key",
+        ["-DDPLAUNCH_SIGN_CERT=KEYS/signer.pem", "-DDPLAUNCH_SIGN_KEY=KEYS/folder"],
+        "DPLAUNCH_SIGN_KEY: no such file: KEYS/folder",
+    ),
+    (
+        "a folder as the PKCS#12 file",
+        ["-DDPLAUNCH_SIGN_PKCS12=KEYS/folder"],
+        "DPLAUNCH_SIGN_PKCS12: no such file: KEYS/folder",
+    ),
+    (
+        "a key alone",
+        ["-DDPLAUNCH_SIGN_KEY=KEYS/signer.key"],
+        "DPLAUNCH_SIGN_CERT and DPLAUNCH_SIGN_KEY go together: give both",
+    ),
+    (
+        "a certificate alone",
+        ["-DDPLAUNCH_SIGN_CERT=KEYS/signer.pem"],
+        "DPLAUNCH_SIGN_CERT and DPLAUNCH_SIGN_KEY go together: give both",
+    ),
+    (
+        "PKCS#12 and PEM together",
+        ["-DDPLAUNCH_SIGN_PKCS12=KEYS/signer.key", "-DDPLAUNCH_SIGN_CERT=KEYS/signer.pem"],
+        "Sign with DPLAUNCH_SIGN_PKCS12 or with DPLAUNCH_SIGN_CERT and DPLAUNCH_SIGN_KEY, not both",
+    ),
+    (
+        "PEM files taken",
+        [
+            "-DDPLAUNCH_SIGN_CERT=KEYS/signer.pem",
+            "-DDPLAUNCH_SIGN_KEY=KEYS/signer.key",
+            "-DDPLAUNCH_SIGN_TIMESTAMP_URL=http://127.0.0.1:8080/",
+        ],
+        None,
+    ),
+    (
+        "signing with a first Python that lacks the signing modules",
+        [
+            "-DPython3_EXECUTABLE=KEYS/bare-python",
+            "-DDPLAUNCH_SIGN_CERT=KEYS/signer.pem",
+            "-DDPLAUNCH_SIGN_KEY=KEYS/signer.key",
+        ],
+        (
+            "taken",
+            "Signing with /usr/bin/python3: KEYS/bare-python lacks asn1crypto or cryptography",
+        ),
+    ),
+    (
+        "the tests without the 64-bit compiler",
+        ["-DBUILD_TESTING=ON", "-DDPLAUNCH_MINGW64_CXX=x86_64-w64-mingw32-g++-absent"],
+        "install Debian's g++-mingw-w64-x86-64",
+    ),
+]
+
+COUNT_ROWS = [
+    (f"fuzz runs {value!r}", "host-fuzz", [f"-DDPLAUNCH_FUZZ_RUNS={value}"], refusal)
+    for value, refusal in (
+        ("0", "DPLAUNCH_FUZZ_RUNS is '0'; it must be a whole number of at least 1"),
+        ("-1", "DPLAUNCH_FUZZ_RUNS is '-1'; it must be"),
+        ("010", "DPLAUNCH_FUZZ_RUNS is '010'; it must be"),
+        ("1e5", "DPLAUNCH_FUZZ_RUNS is '1e5'; it must be"),
+        ("10x", "DPLAUNCH_FUZZ_RUNS is '10x'; it must be"),
+        ("x10", "DPLAUNCH_FUZZ_RUNS is 'x10'; it must be"),
+        ("", "DPLAUNCH_FUZZ_RUNS is ''; it must be"),
+        ("1", None),
+        ("250000", None),
+    )
+]
+
+ROWS = (
+    SWITCH_ROWS
+    + [(name, "windows-release", arguments, refusal) for name, arguments, refusal in CHOICE_ROWS]
+    + [(name, "windows-release", arguments, refusal) for name, arguments, refusal in URL_ROWS]
+    + [(name, "windows-release", arguments, refusal) for name, arguments, refusal in TEXT_ROWS]
+    + [(name, "windows-release", arguments, refusal) for name, arguments, refusal in SIGNING_ROWS]
+    + COUNT_ROWS
+)
+
+
+def configure(index, preset, arguments):
+    """(exit status, what CMake said, white space folded) of a configure of
+    PRESET with ARGUMENTS in a folder of its own."""
+    keys = os.path.join(WORK, "keys")
+    folder = os.path.join(WORK, f"row-{index}")
+    shutil.rmtree(folder, ignore_errors=True)
+    arguments = [argument.replace("KEYS", keys) for argument in arguments]
+    # Arguments are bytes on the command line; a surrogate stands for a
+    # byte that is no UTF-8.
+    command = [
+        os.fsencode(part)
+        for part in ["cmake", "--preset", preset, "-S", SOURCE, "-B", folder, *arguments]
+    ]
+    result = subprocess.run(command, capture_output=True, check=False)
+    said = (result.stdout + result.stderr).decode("utf-8", "replace")
+    return result.returncode, " ".join(said.split())
+
+
+class SettingChecks(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        keys = os.path.join(WORK, "keys")
+        os.makedirs(os.path.join(keys, "folder"), exist_ok=True)
+        # Pythons without the signing modules: Debian's without its
+        # site-packages.
+        for name in ("bare-python", "other-python"):
+            path = os.path.join(keys, name)
+            with open(path, "w", encoding="ascii") as stream:
+                stream.write('#!/bin/sh\nexec /usr/bin/python3 -S "$@"\n')
+            os.chmod(path, 0o755)
+        subprocess.run(
+            [
+                "openssl",
+                "req",
+                "-x509",
+                "-newkey",
+                "rsa:2048",
+                "-nodes",
+                "-days",
+                "2",
+                "-subj",
+                "/CN=signer",
+                "-addext",
+                "extendedKeyUsage=codeSigning",
+                "-keyout",
+                os.path.join(keys, "signer.key"),
+                "-out",
+                os.path.join(keys, "signer.pem"),
+            ],
+            capture_output=True,
+            check=True,
+        )
+        with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
+            futures = [
+                pool.submit(configure, index, preset, arguments)
+                for index, (_, preset, arguments, _) in enumerate(ROWS)
+            ]
+            cls.results = [future.result() for future in futures]
+
+    def test_settings(self):
+        keys = os.path.join(WORK, "keys")
+        for (name, preset, _, refusal), (status, said) in zip(ROWS, self.results):
+            with self.subTest(f"{preset}: {name}"):
+                if refusal is None or isinstance(refusal, tuple):
+                    self.assertEqual(status, 0, f"refused: {said[-600:]}")
+                    if refusal:
+                        self.assertIn(" ".join(refusal[1].replace("KEYS", keys).split()), said)
+                    continue
+                self.assertNotEqual(status, 0, "taken")
+                self.assertIn(" ".join(refusal.replace("KEYS", keys).split()), said)
+
+    def test_no_python_with_the_signing_modules(self):
+        """Where no candidate has them, the refusal names each one tried."""
+        keys = os.path.join(WORK, "keys")
+        script = os.path.join(WORK, "find_signing_python.cmake")
+        with open(script, "w", encoding="utf-8") as stream:
+            stream.write(
+                "cmake_minimum_required(VERSION 3.25)\n"
+                f'include("{SOURCE}/cmake/SigningPython.cmake")\n'
+                f'dplaunch_find_signing_python(python reason "{keys}/bare-python" '
+                f'"{keys}/bare-python" "{keys}/other-python")\n'
+                'message("python=[${python}] ${reason}")\n'
+            )
+        said = subprocess.run(
+            ["cmake", "-P", script], capture_output=True, text=True, check=True
+        ).stderr
+        self.assertEqual(
+            " ".join(said.split()),
+            f"python=[] Signing needs Python's asn1crypto and cryptography, which no Python "
+            f"tried has ({keys}/bare-python, {keys}/other-python): install Debian's "
+            "python3-asn1crypto and python3-cryptography, or set Python3_EXECUTABLE to a Python "
+            "that has them",
+        )
+
+    def test_names_unique(self):
+        names = [f"{preset}: {name}" for name, preset, _, _ in ROWS]
+        self.assertEqual(len(names), len(set(names)))
+
+
+if __name__ == "__main__":
+    SOURCE, WORK = sys.argv[1], sys.argv[2]
+    shutil.rmtree(WORK, ignore_errors=True)
+    os.makedirs(WORK)
+    unittest.main(argv=sys.argv[:1])
