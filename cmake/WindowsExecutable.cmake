@@ -158,6 +158,7 @@ function(dplaunch_add_launcher name other exit_status forward file_text)
             ${CMAKE_BINARY_DIR}/signing-inputs.txt ${dplaunch_branding_dir}/signed-name.txt
             ${dplaunch_branding_dir}/signed-url.txt ${dplaunch_time_depends}
             ${PROJECT_SOURCE_DIR}/cmake/sign_launcher.sh
+            ${PROJECT_SOURCE_DIR}/cmake/check_certificate.py
             ${PROJECT_SOURCE_DIR}/cmake/unicode_program_name.py
     COMMENT "${comment}"
     VERBATIM)

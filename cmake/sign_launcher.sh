@@ -58,6 +58,11 @@ if [ -z "${DPLAUNCH_SIGN_PASSWORD+set}" ]; then
   esac
 fi
 
+# A certificate that Windows would not take for code (expired, not yet
+# valid, or for other uses) signs nothing.
+"$python" "$(dirname "$0")/check_certificate.py" "$@" </dev/null ||
+  fail "signing $unsigned stopped: the certificate cannot sign code"
+
 signing_time=$(cat "$time_file") || fail "no signing time in $time_file"
 arguments=(sign -h sha256 -n "$(cat "$branding/signed-name.txt")" -time "$signing_time" "$@")
 url=$(cat "$branding/signed-url.txt")

@@ -252,6 +252,55 @@ DPLAUNCH_SIGN_PASSWORD=wrong expect_build_fails wrong-password "Wrong password"
 configure wrong-key -DDPLAUNCH_SIGN_CERT="$keys/signer.pem" -DDPLAUNCH_SIGN_KEY="$keys/stranger.key"
 expect_build_fails wrong-key "key values mismatch"
 
+# A certificate that Windows would not take for code stops the build before
+# anything is signed, names the certificate and what is wrong, and leaves
+# neither launcher nor release; one without an extended key usage is taken,
+# as Windows takes it.
+today=$(date -u +%Y-%m-%d)
+next_year=$(date -u -d '+1 year' +%Y-%m-%d)
+while read -r name usages from to; do
+  [ "$from" != today ] || from=$today
+  [ "$to" != next-year ] || to=$next_year
+  "$python" "$(dirname "$0")/make_certificate.py" "$keys" "$name" "$usages" "$from" "$to"
+done <<'ROWS'
+expired codeSigning 2020-01-01 2020-06-01
+unborn codeSigning 2099-01-01 2099-06-01
+server serverAuth today next-year
+stamper-only timeStamping today next-year
+no-usage - today next-year
+mixed serverAuth,codeSigning today next-year
+ROWS
+# expect_certificate_refused NAME REASON [CACHE-ARGUMENT...]: the release of
+# the PEM certificate NAME (or of the arguments given) fails with REASON.
+expect_certificate_refused() {
+  local name=$1 reason=$2
+  shift 2
+  [ $# -gt 0 ] || set -- -DDPLAUNCH_SIGN_CERT="$keys/$name.pem" -DDPLAUNCH_SIGN_KEY="$keys/$name.key"
+  configure "cert-$name" "$@"
+  if build "cert-$name" release; then
+    fail "cert-$name: a release was signed"
+  fi
+  tr -s ' \n' '  ' <"$work/cert-$name.log" | grep -qF "$reason" ||
+    fail "cert-$name: no '$reason' in: $(cat "$work/cert-$name.log")"
+  left=$(cd "$work/cert-$name" && ls dplaunch.exe dplaunch-deploy.exe ./*.zip SHA256SUMS 2>/dev/null || true)
+  [ -z "$left" ] || fail "cert-$name: a refused certificate left: $left"
+}
+expect_certificate_refused expired "the certificate CN=expired in $keys/expired.pem has expired: valid from 2020-01-01 00:00:00 UTC to 2020-06-01 00:00:00 UTC"
+expect_certificate_refused unborn "the certificate CN=unborn in $keys/unborn.pem is not valid yet: valid from 2099-01-01 00:00:00 UTC to 2099-06-01 00:00:00 UTC"
+expect_certificate_refused server "the certificate CN=server in $keys/server.pem is not for signing code: its extended key usage is serverAuth, without codeSigning"
+expect_certificate_refused stamper-only "its extended key usage is timeStamping, without codeSigning"
+openssl pkcs12 -export -in "$keys/server.pem" -inkey "$keys/server.key" -out "$keys/server.p12" \
+  -passout "pass:$password"
+DPLAUNCH_SIGN_PASSWORD=$password expect_certificate_refused server-p12 \
+  "the certificate CN=server in $keys/server.p12 is not for signing code" \
+  -DDPLAUNCH_SIGN_PKCS12="$keys/server.p12"
+for name in no-usage mixed; do
+  configure "cert-$name" -DDPLAUNCH_SIGN_CERT="$keys/$name.pem" -DDPLAUNCH_SIGN_KEY="$keys/$name.key"
+  must_build "cert-$name" release
+  osslsigncode verify -CAfile "$keys/$name.pem" -in "$work/cert-$name/dplaunch.exe" >/dev/null 2>&1 ||
+    fail "cert-$name: the launcher does not verify"
+done
+
 # The signing step itself removes what it could not sign, and the release
 # made from an earlier launcher, whatever the build tool does with a failed
 # step's output.

@@ -1,0 +1,111 @@
+#!/usr/bin/env python3
+"""check_certificate.py CREDENTIAL...: checks, before anything is signed,
+that the signer's certificate (the one of the key, in -certs CERT -key KEY
+or -pkcs12 FILE) is one Windows takes for code: valid now, and, where it
+has an extended key usage, one that includes code signing. A certificate
+without that extension is taken, as Windows takes it. Exits 1 naming the
+certificate and what is wrong, with its dates or its usages."""
+
+import datetime
+import os
+import sys
+
+from asn1crypto import pem
+from cryptography import x509
+from cryptography.hazmat.primitives import serialization
+from cryptography.hazmat.primitives.serialization import pkcs12
+from cryptography.x509.oid import ExtendedKeyUsageOID
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import unicode_program_name as signing  # noqa: E402
+
+
+class CertificateError(Exception):
+    pass
+
+
+def public_bytes(key):
+    return key.public_key().public_bytes(
+        serialization.Encoding.DER, serialization.PublicFormat.SubjectPublicKeyInfo
+    )
+
+
+def read_signer(credentials):
+    """(certificate, the file it is in) of the key that signs; the
+    certificate is None where the file holds none of the key."""
+    key = signing.load_key(credentials)
+    if credentials[0] == "-pkcs12":
+        with open(credentials[1], "rb") as stream:
+            _, certificate, _ = pkcs12.load_key_and_certificates(
+                stream.read(), signing.read_password() or b""
+            )
+        if certificate is None:
+            raise CertificateError(f"{credentials[1]} holds no certificate")
+        return certificate, credentials[1]
+    with open(credentials[1], "rb") as stream:
+        data = stream.read()
+    if pem.detect(data):
+        certificates = [
+            x509.load_der_x509_certificate(der)
+            for kind, _, der in pem.unarmor(data, multiple=True)
+            if kind == "CERTIFICATE"
+        ]
+    else:
+        certificates = [x509.load_der_x509_certificate(data)]
+    for certificate in certificates:
+        if public_bytes(certificate) == public_bytes(key):
+            return certificate, credentials[1]
+    # A key of no certificate here is the signing tool's to refuse.
+    return None, credentials[1]
+
+
+def moment(when):
+    return when.strftime("%Y-%m-%d %H:%M:%S UTC")
+
+
+def check(certificate, path, now):
+    name = certificate.subject.rfc4514_string() or "(no subject)"
+    what = f"the certificate {name} in {path}"
+    dates = (
+        f"valid from {moment(certificate.not_valid_before)} "
+        f"to {moment(certificate.not_valid_after)}, and it is now {moment(now)}"
+    )
+    if now < certificate.not_valid_before:
+        raise CertificateError(f"{what} is not valid yet: {dates}")
+    if now > certificate.not_valid_after:
+        raise CertificateError(f"{what} has expired: {dates}")
+    try:
+        usages = certificate.extensions.get_extension_for_class(x509.ExtendedKeyUsage).value
+    except x509.ExtensionNotFound:
+        return
+    if ExtendedKeyUsageOID.CODE_SIGNING not in usages:
+        names = ", ".join(getattr(usage, "_name", usage.dotted_string) for usage in usages)
+        raise CertificateError(
+            f"{what} is not for signing code: its extended key usage is {names or 'empty'}, "
+            "without codeSigning"
+        )
+
+
+def main():
+    credentials = sys.argv[1:]
+    if credentials[:1] not in (["-pkcs12"], ["-certs"]):
+        sys.exit(__doc__)
+    # Naive UTC, as the certificate's own dates are.
+    now = datetime.datetime.now(datetime.timezone.utc).replace(tzinfo=None, microsecond=0)
+    try:
+        certificate, path = read_signer(credentials)
+    except (ValueError, signing.SignatureError):
+        # Credentials that cannot be read (a wrong password, say) are the
+        # signing tool's to refuse, with its own reason.
+        return
+    except OSError as error:
+        sys.exit(f"dplaunch: {error}")
+    try:
+        if certificate is not None:
+            check(certificate, path, now)
+    except CertificateError as error:
+        sys.exit(f"dplaunch: {error}")
+
+
+if __name__ == "__main__":
+    main()
