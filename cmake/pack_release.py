@@ -6,9 +6,11 @@ ZIP.
 
 The ZIP has the same bytes whoever builds it, wherever and whenever: every
 entry carries the source's own time (as source_time.py finds it), fixed
-permissions and no owner or extra fields. A release that fails removes the
+permissions and no owner or extra fields. A file that already holds what it
+would be written with is kept as it is. A release that fails removes the
 ZIP, SUMS and the launchers."""
 import hashlib
+import io
 import os
 import sys
 import time
@@ -41,22 +43,38 @@ def select_launchers(files):
     return [path for path in files if path.endswith(".exe")]
 
 
+def write_if_changed(path, data):
+    """Writes DATA to PATH unless PATH holds it already, so a build of an
+    unchanged tree keeps the release it made; written aside and renamed, so
+    no half-made file ever has a final name."""
+    try:
+        with open(path, "rb") as stream:
+            if stream.read() == data:
+                return
+    except FileNotFoundError:
+        pass
+    with open(path + ".partial", "wb") as stream:
+        stream.write(data)
+    os.replace(path + ".partial", path)
+
+
 def pack(source, zip_path, sums_path, files):
     stamp = source_time(source)
     if stamp < ZIP_EPOCH:
         raise ReleaseError(f"the source's time {stamp} is before 1980, which a ZIP cannot hold")
-    # Written aside and renamed, so no half-made file ever has a final name.
-    with zipfile.ZipFile(zip_path + ".partial", "w") as archive:
+    packed = io.BytesIO()
+    with zipfile.ZipFile(packed, "w") as archive:
         for path in files:
             with open(path, "rb") as stream:
                 archive.writestr(
                     zip_entry(os.path.basename(path), stamp), stream.read(), compresslevel=9
                 )
-    os.replace(zip_path + ".partial", zip_path)
-    with open(sums_path + ".partial", "w", encoding="ascii", newline="\n") as sums:
-        for path in [zip_path] + select_launchers(files):
-            sums.write(f"{file_sha256(path)}  {os.path.basename(path)}\n")
-    os.replace(sums_path + ".partial", sums_path)
+    write_if_changed(zip_path, packed.getvalue())
+    sums = "".join(
+        f"{file_sha256(path)}  {os.path.basename(path)}\n"
+        for path in [zip_path] + select_launchers(files)
+    )
+    write_if_changed(sums_path, sums.encode("ascii"))
 
 
 def main():

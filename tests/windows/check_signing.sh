@@ -97,6 +97,16 @@ for launcher in dplaunch.exe dplaunch-deploy.exe; do
   expect_verifies "$work/pem/$launcher"
   expect_signature_only "$work/pem/$launcher"
 done
+# A second build of the unchanged tree signs nothing and keeps the release.
+shipped() {
+  (cd "$work/pem" && stat -c '%n %i %y' dplaunch.exe dplaunch-deploy.exe ./*.zip SHA256SUMS source-time.txt)
+}
+before=$(shipped)
+cmake --build "$work/pem" --target release >"$work/pem-second.log" 2>&1 ||
+  fail "the second build: $(cat "$work/pem-second.log")"
+! grep -qF "Signing" "$work/pem-second.log" ||
+  fail "the second build signed again: $(cat "$work/pem-second.log")"
+[ "$(shipped)" = "$before" ] || fail "the second build made again: $(diff <(echo "$before") <(shipped))"
 # The release made from them holds the signed files, as an unsigned one would.
 "$(dirname "$0")/check_package.sh" "$work/pem" "$work/pem/dplaunch-$version-win32.zip" >/dev/null
 
@@ -368,6 +378,15 @@ DPLAUNCH_SIGN_PASSWORD=$password build encrypted dplaunch || fail "encrypted key
 expect_verifies "$work/encrypted/dplaunch.exe"
 configure no-password -DDPLAUNCH_SIGN_PKCS12="$keys/signer.p12"
 (unset DPLAUNCH_SIGN_PASSWORD; expect_no_prompt no-password)
+# The older PEM form of an encrypted key, "Proc-Type: 4,ENCRYPTED".
+openssl rsa -in "$keys/signer.key" -aes256 -traditional -passout "pass:$password" \
+  -out "$keys/traditional.key" 2>/dev/null
+grep -qF "Proc-Type: 4,ENCRYPTED" "$keys/traditional.key" || fail "no key in the older form made"
+configure traditional -DDPLAUNCH_SIGN_CERT="$keys/signer.pem" -DDPLAUNCH_SIGN_KEY="$keys/traditional.key"
+(unset DPLAUNCH_SIGN_PASSWORD; expect_no_prompt traditional)
+DPLAUNCH_SIGN_PASSWORD=$password build traditional dplaunch ||
+  fail "a key in the older form: $(cat "$work/traditional.log")"
+expect_verifies "$work/traditional/dplaunch.exe"
 
 # A packing that fails leaves nothing to ship either.
 mkdir -p "$work/pack"
