@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # check_package.sh BUILD ZIP: the release ZIP, made in BUILD, holds both
-# launchers, README.md and LICENSE at its root and nothing else, its
+# launchers, README.md and LICENSE at its root, in that order, and nothing
+# else, its
 # launchers are the very files that the other tests checked, its entries
 # carry no owner or other extra fields, and SHA256SUMS beside it checks the
 # ZIP and each launcher.
@@ -32,6 +33,29 @@ import sys, zipfile
 for info in zipfile.ZipFile(sys.argv[1]).infolist():
     if info.extra or info.external_attr != 0o100644 << 16:
         sys.exit(f"FAIL: {info.filename} has extra fields {info.extra!r} or mode {info.external_attr:#x}")
+PYTHON
+
+# The entries in the documented order, read from the ZIP's own bytes: the
+# local headers one after the other, and the central directory.
+python3 - "$zip" <<'PYTHON'
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+want = ["dplaunch.exe", "dplaunch-deploy.exe", "README.md", "LICENSE"]
+local, offset = [], 0
+while data[offset:offset + 4] == b"PK\x03\x04":
+    size, name_length, extra_length = struct.unpack_from("<I4xHH", data, offset + 18)
+    local.append(data[offset + 30:offset + 30 + name_length].decode("ascii"))
+    offset += 30 + name_length + extra_length + size
+end = data.rindex(b"PK\x05\x06")
+count, _, directory = struct.unpack_from("<HII", data, end + 10)
+central, offset = [], directory
+for _ in range(count):
+    assert data[offset:offset + 4] == b"PK\x01\x02", "no central directory entry"
+    name_length, extra_length, comment_length = struct.unpack_from("<HHH", data, offset + 28)
+    central.append(data[offset + 46:offset + 46 + name_length].decode("ascii"))
+    offset += 46 + name_length + extra_length + comment_length
+if local != want or central != want:
+    sys.exit(f"FAIL: the ZIP's entries are {local} (central directory {central}), not {want}")
 PYTHON
 
 sums=$(cat "$build/SHA256SUMS")

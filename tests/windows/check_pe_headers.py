@@ -59,4 +59,5 @@ def main():
     print(f"ok {check}")
 
 
-main()
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,72 @@
+"""cmake/source_time.py as the build runs it: SOURCE_DATE_EPOCH taken in
+ASCII digits alone, anything else refused with the script's own line and
+no traceback; and the time file written only when its time changes, so
+that what depends on it is made again only then."""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+SCRIPT = os.path.join(os.path.dirname(__file__), "..", "..", "cmake", "source_time.py")
+SOURCE = os.path.join(os.path.dirname(__file__), "..", "..")
+
+
+def run(epoch, *arguments):
+    env = dict(os.environ, SOURCE_DATE_EPOCH=epoch)
+    return subprocess.run(
+        [sys.executable, SCRIPT, SOURCE, *arguments],
+        env=env,
+        capture_output=True,
+        text=True,
+        check=False,
+    )
+
+
+class SourceTimeTest(unittest.TestCase):
+    def test_epoch(self):
+        rows = [
+            ("seconds", "1700000000", True),
+            ("a sign", "+1700000000", False),
+            ("a minus", "-1", False),
+            ("underscores", "1_700_000_000", False),
+            ("letters", "abc", False),
+            ("a superscript digit", "\u00b2", False),
+            ("an Arabic-Indic digit", "\u0663", False),
+            ("a blank before", " 17", False),
+            ("a blank after", "17 ", False),
+            ("a fraction", "1.5", False),
+            ("hexadecimal", "0x10", False),
+        ]
+        for name, epoch, taken in rows:
+            with self.subTest(name):
+                result = run(epoch)
+                if taken:
+                    self.assertEqual((result.returncode, result.stdout), (0, f"{epoch}\n"))
+                    continue
+                self.assertEqual(result.returncode, 1)
+                self.assertEqual(result.stdout, "")
+                self.assertEqual(
+                    result.stderr,
+                    f"dplaunch: SOURCE_DATE_EPOCH is '{epoch}'; it must be a count of seconds, "
+                    "in ASCII digits\n",
+                )
+
+    def test_time_file_written_only_when_its_time_changes(self):
+        folder = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, folder)
+        path = os.path.join(folder, "source-time.txt")
+        self.assertEqual(run("1700000000", path).returncode, 0)
+        first = os.stat(path)
+        self.assertEqual(run("1700000000", path).returncode, 0)
+        again = os.stat(path)
+        self.assertEqual((again.st_ino, again.st_mtime_ns), (first.st_ino, first.st_mtime_ns))
+        self.assertEqual(run("1700000001", path).returncode, 0)
+        with open(path, encoding="ascii") as stream:
+            self.assertEqual(stream.read(), "1700000001\n")
+
+
+if __name__ == "__main__":
+    unittest.main()
