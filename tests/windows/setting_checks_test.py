@@ -374,28 +374,10 @@ class SettingChecks(unittest.TestCase):
             with open(path, "w", encoding="ascii") as stream:
                 stream.write('#!/bin/sh\nexec /usr/bin/python3 -S "$@"\n')
             os.chmod(path, 0o755)
-        subprocess.run(
-            [
-                "openssl",
-                "req",
-                "-x509",
-                "-newkey",
-                "rsa:2048",
-                "-nodes",
-                "-days",
-                "2",
-                "-subj",
-                "/CN=signer",
-                "-addext",
-                "extendedKeyUsage=codeSigning",
-                "-keyout",
-                os.path.join(keys, "signer.key"),
-                "-out",
-                os.path.join(keys, "signer.pem"),
-            ],
-            capture_output=True,
-            check=True,
-        )
+        # The configure checks that signing files exist, not what they hold.
+        for name in ("signer.pem", "signer.key"):
+            with open(os.path.join(keys, name), "wb"):
+                pass
         with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
             futures = [
                 pool.submit(configure, index, preset, arguments)
