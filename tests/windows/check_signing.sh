@@ -182,6 +182,16 @@ expect_inspect() {
 }
 deploy_settings="exit status: 0, 3010 or 1603; arguments passed on; files and pipes: UTF-8"
 expect_inspect "$work/branded/dplaunch-deploy.exe" "$deploy_settings" no
+# Run by a Python without asn1crypto (Debian's without its site-packages),
+# scripts/inspect reads the signature with Debian's and says so.
+printf '#!/bin/sh\nexec /usr/bin/python3 -S "$@"\n' >"$work/bare-python"
+chmod +x "$work/bare-python"
+"$work/bare-python" "$source_dir/scripts/inspect" "$work/branded/dplaunch-deploy.exe" \
+  >"$work/inspect-bare.got" 2>"$work/inspect-bare.err" || fail "inspect by a bare Python failed"
+cmp "$work/inspect.expected" "$work/inspect-bare.got" ||
+  fail "inspect by a bare Python says: $(diff "$work/inspect.expected" "$work/inspect-bare.got")"
+[ "$(cat "$work/inspect-bare.err")" = "inspect: /usr/bin/python3 lacks asn1crypto; reading with /usr/bin/python3" ] ||
+  fail "inspect by a bare Python said on standard error: $(cat "$work/inspect-bare.err")"
 
 # A time-stamp is added to the signature as it was finally made: it still
 # names the author in Unicode form, and the stamp verifies.
