@@ -94,16 +94,13 @@ def main():
     now = datetime.datetime.now(datetime.timezone.utc).replace(tzinfo=None, microsecond=0)
     try:
         certificate, path = read_signer(credentials)
+        if certificate is not None:
+            check(certificate, path, now)
     except (ValueError, signing.SignatureError):
         # Credentials that cannot be read (a wrong password, say) are the
         # signing tool's to refuse, with its own reason.
         return
-    except OSError as error:
-        sys.exit(f"dplaunch: {error}")
-    try:
-        if certificate is not None:
-            check(certificate, path, now)
-    except CertificateError as error:
+    except (OSError, CertificateError) as error:
         sys.exit(f"dplaunch: {error}")
 
 

@@ -61,7 +61,7 @@ fi
 # A certificate that Windows would not take for code (expired, not yet
 # valid, or for other uses) signs nothing.
 "$python" "$(dirname "$0")/check_certificate.py" "$@" </dev/null ||
-  fail "signing $unsigned stopped: the certificate cannot sign code"
+  fail "signing $unsigned stopped before signing (the reason above)"
 
 signing_time=$(cat "$time_file") || fail "no signing time in $time_file"
 arguments=(sign -h sha256 -n "$(cat "$branding/signed-name.txt")" -time "$signing_time" "$@")
