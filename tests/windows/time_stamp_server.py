@@ -34,7 +34,7 @@ def main():
         stream.write("01\n")
 
     class Handler(http.server.BaseHTTPRequestHandler):
-        def do_POST(self):
+        def answer_request(self):
             query = os.path.join(folder, "query")
             reply = os.path.join(folder, "reply")
             with open(query, "wb") as stream:
@@ -54,6 +54,9 @@ def main():
             self.send_header("Content-Length", str(len(body)))
             self.end_headers()
             self.wfile.write(body)
+
+        # The name http.server calls for a POST.
+        do_POST = answer_request
 
         def log_message(self, *arguments):
             pass

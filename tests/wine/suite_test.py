@@ -4,10 +4,9 @@ and erroring cases on both prefixes, the -k selection, and the comparisons
 that every case makes."""
 
 import contextlib
-import importlib.machinery
-import importlib.util
 import io
 import os
+import runpy
 import shutil
 import sys
 import tempfile
@@ -178,14 +177,10 @@ class SuiteTest(unittest.TestCase):
 
 
 def load_command():
-    """scripts/wine-tests as a module, to run its main() with the cases
-    stood in for."""
+    """The names scripts/wine-tests defines, run as a module rather than a
+    script, to call its main() with the cases stood in for."""
     path = os.path.join(os.path.dirname(__file__), "..", "..", "scripts", "wine-tests")
-    loader = importlib.machinery.SourceFileLoader("wine_tests_command", path)
-    spec = importlib.util.spec_from_loader(loader.name, loader)
-    module = importlib.util.module_from_spec(spec)
-    loader.exec_module(module)
-    return module
+    return runpy.run_path(path, run_name="wine_tests_command")
 
 
 class Command(unittest.TestCase):
@@ -207,7 +202,7 @@ class Command(unittest.TestCase):
         with mock.patch.object(sys, "argv", argv), mock.patch.object(
             wine_suite, "run_prefix", side_effect=counts
         ), contextlib.redirect_stdout(out), self.assertRaises(SystemExit) as ended:
-            self.command.main()
+            self.command["main"]()
         return ended.exception.code, out.getvalue().splitlines()
 
     def test_status_follows_the_counts(self):
@@ -261,7 +256,7 @@ class GivenLaunchers(unittest.TestCase):
         ), self.assertRaises(
             SystemExit
         ) as ended:
-            self.command.main()
+            self.command["main"]()
         ran = run_suite.call_args[0][0] if run_suite.called else None
         return ended.exception.code, out.getvalue(), ran
 
