@@ -58,7 +58,6 @@ function(dplaunch_rc_values out variable text)
     COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/rc_literal.py ${variable}
             ${dplaunch_branding_dir}/${variable}.txt ${rc_DERIVED}
     OUTPUT_VARIABLE literal ERROR_VARIABLE reason RESULT_VARIABLE status)
-  file(REMOVE ${dplaunch_branding_dir}/${variable}.txt)
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "${reason}")
   endif()
@@ -69,8 +68,8 @@ function(dplaunch_rc_values out variable text)
   set(${out} "${values}" PARENT_SCOPE)
 endfunction()
 set(dplaunch_rc_branding "")
-# A text's file is gone once it is read, so none keeps the value of a
-# setting since cleared; folders made before that keep theirs no longer.
+# Each configure writes the texts of the settings given anew, so none of a
+# setting since cleared keeps its old value.
 file(GLOB dplaunch_stale_texts ${dplaunch_branding_dir}/DPLAUNCH_*.txt)
 if(dplaunch_stale_texts)
   file(REMOVE ${dplaunch_stale_texts})
