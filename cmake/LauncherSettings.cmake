@@ -4,11 +4,30 @@
 
 include(${CMAKE_CURRENT_LIST_DIR}/SigningPython.cmake)
 
-set(DPLAUNCH_EXECUTION_LEVEL "asInvoker" CACHE STRING
-  "requestedExecutionLevel of the manifest: asInvoker keeps the output in the console that \
-started it; requireAdministrator suits packages started from Explorer")
-set_property(CACHE DPLAUNCH_EXECUTION_LEVEL PROPERTY STRINGS asInvoker highestAvailable requireAdministrator)
-dplaunch_check_choice(DPLAUNCH_EXECUTION_LEVEL asInvoker highestAvailable requireAdministrator)
+# Each launcher's requestedExecutionLevel and its wait for a key, apart:
+# a person double-clicks dplaunch.exe, which Windows then starts elevated
+# and whose failure stays on screen; deployment tools start
+# dplaunch-deploy.exe elevated already and must never be kept waiting.
+set(dplaunch_levels asInvoker highestAvailable requireAdministrator)
+set(dplaunch_waits never after-failure always)
+set(DPLAUNCH_EXECUTION_LEVEL "requireAdministrator" CACHE STRING
+  "dplaunch.exe's requestedExecutionLevel: requireAdministrator asks for elevation when it \
+starts, as from Explorer; asInvoker runs it with its caller's rights")
+set(DPLAUNCH_DEPLOY_EXECUTION_LEVEL "asInvoker" CACHE STRING
+  "dplaunch-deploy.exe's requestedExecutionLevel")
+set(DPLAUNCH_WAIT_FOR_KEY "after-failure" CACHE STRING
+  "When dplaunch.exe waits for a key before its console window closes, in a visible window of \
+its own alone: never, after-failure or always")
+set(DPLAUNCH_DEPLOY_WAIT_FOR_KEY "never" CACHE STRING
+  "When dplaunch-deploy.exe waits for a key, as DPLAUNCH_WAIT_FOR_KEY says for dplaunch.exe")
+foreach(variable DPLAUNCH_EXECUTION_LEVEL DPLAUNCH_DEPLOY_EXECUTION_LEVEL)
+  set_property(CACHE ${variable} PROPERTY STRINGS ${dplaunch_levels})
+  dplaunch_check_choice(${variable} ${dplaunch_levels})
+endforeach()
+foreach(variable DPLAUNCH_WAIT_FOR_KEY DPLAUNCH_DEPLOY_WAIT_FOR_KEY)
+  set_property(CACHE ${variable} PROPERTY STRINGS ${dplaunch_waits})
+  dplaunch_check_choice(${variable} ${dplaunch_waits})
+endforeach()
 
 set(DPLAUNCH_EXIT_STATUS "zero" CACHE STRING
   "The launcher's exit status: zero always; tool: the tool's exit code; installer: 0, 3010 or \
@@ -169,7 +188,8 @@ dplaunch_write_if_changed(${CMAKE_BINARY_DIR}/signing-inputs.txt
 # launchers, the ZIP, whatever its name, and SHA256SUMS go at once, not at
 # the next build.
 set(dplaunch_settings "")
-foreach(variable CMAKE_BUILD_TYPE DPLAUNCH_EXECUTION_LEVEL DPLAUNCH_EXIT_STATUS
+foreach(variable CMAKE_BUILD_TYPE DPLAUNCH_EXECUTION_LEVEL DPLAUNCH_DEPLOY_EXECUTION_LEVEL
+    DPLAUNCH_WAIT_FOR_KEY DPLAUNCH_DEPLOY_WAIT_FOR_KEY DPLAUNCH_EXIT_STATUS
     DPLAUNCH_FORWARD_ARGUMENTS DPLAUNCH_FILE_TEXT DPLAUNCH_PRODUCT_NAME DPLAUNCH_COMPANY_NAME
     DPLAUNCH_LEGAL_COPYRIGHT DPLAUNCH_PRODUCT_URL DPLAUNCH_SIGN_CERT DPLAUNCH_SIGN_KEY
     DPLAUNCH_SIGN_PKCS12 DPLAUNCH_SIGN_TIMESTAMP_URL)

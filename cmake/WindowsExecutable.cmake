@@ -8,38 +8,34 @@ enable_language(RC)
 set(CMAKE_CXX_STANDARD_LIBRARIES "")
 
 set(DPLAUNCH_VERSION_QUAD ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.0)
-set(DPLAUNCH_MANIFEST ${CMAKE_BINARY_DIR}/dplaunch.manifest)
-configure_file(${PROJECT_SOURCE_DIR}/resources/dplaunch.manifest.in ${DPLAUNCH_MANIFEST} @ONLY)
 
-# What sets a build apart from the default, in words for the version
-# resource and in a word each for a file name; both empty for the default.
-function(dplaunch_describe_build description_out suffix_out exit_status forward file_text)
+# What sets a launcher apart from one that exits with 0, passes nothing on,
+# writes a byte per unit, runs as its caller and never waits, in words for
+# its version resource; empty for such a launcher.
+function(dplaunch_describe_build description_out exit_status forward file_text level wait)
   set(words)
-  set(suffix "")
   if(exit_status STREQUAL "tool")
     list(APPEND words "exit status: tool")
   elseif(exit_status STREQUAL "installer")
     # Worded without the setup words that Windows looks for.
     list(APPEND words "exit status: 0, 3010 or 1603")
   endif()
-  if(NOT exit_status STREQUAL "zero")
-    string(APPEND suffix "-${exit_status}")
-  endif()
   if(forward)
     list(APPEND words "arguments passed on")
-    string(APPEND suffix "-forward")
   endif()
   if(file_text STREQUAL "utf-8")
     list(APPEND words "files and pipes: UTF-8")
-    string(APPEND suffix "-utf8")
   endif()
-  if(NOT DPLAUNCH_EXECUTION_LEVEL STREQUAL "asInvoker")
-    list(APPEND words "execution level: ${DPLAUNCH_EXECUTION_LEVEL}")
-    string(APPEND suffix "-${DPLAUNCH_EXECUTION_LEVEL}")
+  if(NOT level STREQUAL "asInvoker")
+    list(APPEND words "execution level: ${level}")
+  endif()
+  if(wait STREQUAL "after-failure")
+    list(APPEND words "waits for a key after a failure")
+  elseif(wait STREQUAL "always")
+    list(APPEND words "waits for a key")
   endif()
   list(JOIN words "; " description)
   set(${description_out} "${description}" PARENT_SCOPE)
-  set(${suffix_out} "${suffix}" PARENT_SCOPE)
 endfunction()
 
 # The image's options: a small self-contained program. No C or C++ runtime
@@ -86,10 +82,30 @@ function(dplaunch_build_like_release target entry)
 endfunction()
 
 # The files to ship and the release made from them. The ZIP's name carries
-# the build folder's settings where they are not the default, so a build
-# made otherwise cannot pass for it.
-dplaunch_describe_build(dplaunch_folder_description dplaunch_folder_suffix
-  "${DPLAUNCH_EXIT_STATUS}" "${DPLAUNCH_FORWARD_ARGUMENTS}" "${DPLAUNCH_FILE_TEXT}")
+# the build folder's settings where they are not the default, in a word
+# each, so a build made otherwise cannot pass for it.
+set(dplaunch_folder_suffix "")
+if(NOT DPLAUNCH_EXIT_STATUS STREQUAL "zero")
+  string(APPEND dplaunch_folder_suffix "-${DPLAUNCH_EXIT_STATUS}")
+endif()
+if(DPLAUNCH_FORWARD_ARGUMENTS)
+  string(APPEND dplaunch_folder_suffix "-forward")
+endif()
+if(DPLAUNCH_FILE_TEXT STREQUAL "utf-8")
+  string(APPEND dplaunch_folder_suffix "-utf8")
+endif()
+if(NOT DPLAUNCH_EXECUTION_LEVEL STREQUAL "requireAdministrator")
+  string(APPEND dplaunch_folder_suffix "-${DPLAUNCH_EXECUTION_LEVEL}")
+endif()
+if(NOT DPLAUNCH_WAIT_FOR_KEY STREQUAL "after-failure")
+  string(APPEND dplaunch_folder_suffix "-wait-${DPLAUNCH_WAIT_FOR_KEY}")
+endif()
+if(NOT DPLAUNCH_DEPLOY_EXECUTION_LEVEL STREQUAL "asInvoker")
+  string(APPEND dplaunch_folder_suffix "-deploy-${DPLAUNCH_DEPLOY_EXECUTION_LEVEL}")
+endif()
+if(NOT DPLAUNCH_DEPLOY_WAIT_FOR_KEY STREQUAL "never")
+  string(APPEND dplaunch_folder_suffix "-deploy-wait-${DPLAUNCH_DEPLOY_WAIT_FOR_KEY}")
+endif()
 set(DPLAUNCH_RELEASE_ZIP
   ${CMAKE_BINARY_DIR}/dplaunch-${PROJECT_VERSION}-win32${dplaunch_folder_suffix}.zip)
 
@@ -108,14 +124,18 @@ if(dplaunch_sign_credentials)
   set(dplaunch_time_depends dplaunch_source_time ${dplaunch_time_file})
 endif()
 
-# dplaunch_add_launcher(NAME OTHER EXIT_STATUS FORWARD FILE_TEXT): NAME.exe in the
-# build folder, linked as NAME.exe in unsigned/ with its own version
-# resource, then signed, or copied when no signing is configured; a failed
+# dplaunch_add_launcher(NAME OTHER EXIT_STATUS FORWARD FILE_TEXT LEVEL WAIT):
+# NAME.exe in the build folder, linked as NAME.exe in unsigned/ with its own
+# manifest and version resource, then signed, or copied when no signing is configured; a failed
 # signing removes OTHER.exe, the other launcher, too. Target NAME, with "_"
 # for "-", builds it.
-function(dplaunch_add_launcher name other exit_status forward file_text)
+function(dplaunch_add_launcher name other exit_status forward file_text level wait)
   set(launcher_name ${name})
-  dplaunch_describe_build(description suffix "${exit_status}" "${forward}" "${file_text}")
+  set(DPLAUNCH_MANIFEST ${CMAKE_BINARY_DIR}/${name}.manifest)
+  set(DPLAUNCH_LAUNCHER_LEVEL ${level})
+  configure_file(${PROJECT_SOURCE_DIR}/resources/dplaunch.manifest.in ${DPLAUNCH_MANIFEST} @ONLY)
+  dplaunch_describe_build(description "${exit_status}" "${forward}" "${file_text}" "${level}"
+    "${wait}")
   set(launcher_rc_values "${dplaunch_rc_branding}")
   if(NOT description STREQUAL "")
     string(APPEND launcher_rc_values "      VALUE \"Comments\", \"${description}\"\n")
@@ -141,6 +161,15 @@ function(dplaunch_add_launcher name other exit_status forward file_text)
   endif()
   if(file_text STREQUAL "utf-8")
     target_compile_definitions(${target}_unsigned PRIVATE DPLAUNCH_FILE_TEXT_RULE=kFileTextUtf8)
+  endif()
+  if(wait STREQUAL "after-failure")
+    target_compile_definitions(${target}_unsigned PRIVATE
+      DPLAUNCH_KEY_WAIT_RULE=kKeyWaitAfterFailure)
+  elseif(wait STREQUAL "always")
+    target_compile_definitions(${target}_unsigned PRIVATE DPLAUNCH_KEY_WAIT_RULE=kKeyWaitAlways)
+  endif()
+  if(NOT wait STREQUAL "never")
+    target_link_libraries(${target}_unsigned PRIVATE dplaunch_key_wait)
   endif()
 
   set(comment "Copying the unsigned ${name}.exe")
@@ -168,8 +197,10 @@ endfunction()
 # The launcher as the folder is configured, and the one for unattended
 # installs, which passes the tool's switches on and speaks the installer
 # convention whatever the folder says, and writes UTF-8 to the logs it is
-# redirected to, so that no letter of a system text is lost there.
+# redirected to, so that no letter of a system text is lost there. Each has
+# its own execution level and wait.
 dplaunch_add_launcher(dplaunch dplaunch-deploy "${DPLAUNCH_EXIT_STATUS}"
-  "${DPLAUNCH_FORWARD_ARGUMENTS}" "${DPLAUNCH_FILE_TEXT}")
-dplaunch_add_launcher(dplaunch-deploy dplaunch installer ON utf-8)
-
+  "${DPLAUNCH_FORWARD_ARGUMENTS}" "${DPLAUNCH_FILE_TEXT}" "${DPLAUNCH_EXECUTION_LEVEL}"
+  "${DPLAUNCH_WAIT_FOR_KEY}")
+dplaunch_add_launcher(dplaunch-deploy dplaunch installer ON utf-8
+  "${DPLAUNCH_DEPLOY_EXECUTION_LEVEL}" "${DPLAUNCH_DEPLOY_WAIT_FOR_KEY}")

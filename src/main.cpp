@@ -1,10 +1,14 @@
 #include "exit_status.h"
 #include "launch_sequence.h"
 #include "launcher_arguments.h"
+#if defined(DPLAUNCH_KEY_WAIT_RULE)
+#include "key_wait.h"
+#endif
 #include "platform/console_output.h"
 
 // The rules the build was configured with; the defaults keep the status 0
-// and a byte per unit in files and pipes.
+// and a byte per unit in files and pipes. A launcher that never waits for a
+// key is built without the wait, and imports none of what it calls.
 #if !defined(DPLAUNCH_EXIT_STATUS_RULE)
 #define DPLAUNCH_EXIT_STATUS_RULE kExitStatusZero
 #endif
@@ -28,5 +32,9 @@ extern "C" [[noreturn]] void StartLauncherProcess() {
   const LaunchOutcome outcome = RunLaunchSequence(&output, arguments);
   // Nothing flushes at exit but this: the process ends right after it.
   FlushConsoleOutput(&output);
+#if defined(DPLAUNCH_KEY_WAIT_RULE)
+  // After every line, so the wait changes none of them, nor the status.
+  WaitForKeyBeforeClosing(&output, DPLAUNCH_KEY_WAIT_RULE, outcome);
+#endif
   ExitProcess(SelectExitStatus(DPLAUNCH_EXIT_STATUS_RULE, outcome));
 }

@@ -59,6 +59,71 @@ bool TakeNothing(DWORD* count) {
   return true;
 }
 
+bool ExportMissing(const char* name) {
+  for (const std::string& missing : Instance().missingExports) {
+    if (missing == name) {
+      return true;
+    }
+  }
+  return false;
+}
+
+HWND FakeGetConsoleWindow() {
+  Record("GetConsoleWindow");
+  return Instance().consoleWindow;
+}
+
+DWORD FakeGetConsoleProcessList(LPDWORD list, DWORD count) {
+  FakeKernel& fake = Instance();
+  Record("GetConsoleProcessList");
+  if (fake.consoleProcesses == 0) {
+    fake.lastError = 87;
+    return 0;
+  }
+  for (DWORD i = 0; i < fake.consoleProcesses && i < count; ++i) {
+    list[i] = 100 + i;
+  }
+  return fake.consoleProcesses;
+}
+
+BOOL FakeIsWindowVisible(HWND window) {
+  Record("IsWindowVisible");
+  return window == Instance().consoleWindow && Instance().consoleWindowVisible ? TRUE : FALSE;
+}
+
+HWINSTA FakeGetProcessWindowStation() {
+  Record("GetProcessWindowStation");
+  return Instance().windowStationPresent ? FakeHandle(0x8000) : nullptr;
+}
+
+BOOL FakeGetUserObjectInformationW(HANDLE object, int index, PVOID information, DWORD length,
+                                   LPDWORD needed) {
+  FakeKernel& fake = Instance();
+  Record("GetUserObjectInformationW");
+  *needed = sizeof(USEROBJECTFLAGS);
+  if (!fake.windowStationQuerySucceeds || object != FakeHandle(0x8000) || index != UOI_FLAGS ||
+      length < sizeof(USEROBJECTFLAGS)) {
+    fake.lastError = 87;
+    return FALSE;
+  }
+  USEROBJECTFLAGS* flags = static_cast<USEROBJECTFLAGS*>(information);
+  flags->fInherit = FALSE;
+  flags->fReserved = FALSE;
+  flags->dwFlags = fake.windowStationFlags;
+  return TRUE;
+}
+
+struct FakeExport {
+  HMODULE module;
+  const char* name;
+  FARPROC address;
+};
+
+template <typename Function>
+FARPROC AsFarProc(Function function) {
+  return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(function));
+}
+
 }  // namespace
 
 FakeKernel& Fake() { return Instance(); }
@@ -102,6 +167,37 @@ void ResetFake() {
   fake.closeSucceeds = true;
   fake.stdoutHandle = FakeHandle(0x4000);
   fake.stdoutType = FILE_TYPE_PIPE;
+  fake.stdinHandle = FakeHandle(0x4100);
+  fake.consoleWindow = FakeHandle(0x9000);
+  fake.consoleProcesses = 2;
+  fake.user32Present = true;
+  fake.windowStationPresent = true;
+  fake.windowStationQuerySucceeds = true;
+  fake.windowStationFlags = WSF_VISIBLE;
+  fake.flushSucceeds = true;
+}
+
+void MakeOwnConsoleWindow() {
+  FakeKernel& fake = Instance();
+  MakeStdoutAConsole();
+  fake.stdinConsole = true;
+  fake.consoleWindowVisible = true;
+  fake.consoleProcesses = 1;
+}
+
+INPUT_RECORD KeyEvent(WORD virtualKey, bool down) {
+  INPUT_RECORD record = {};
+  record.EventType = KEY_EVENT;
+  record.Event.KeyEvent.bKeyDown = down ? TRUE : FALSE;
+  record.Event.KeyEvent.wRepeatCount = 1;
+  record.Event.KeyEvent.wVirtualKeyCode = virtualKey;
+  return record;
+}
+
+INPUT_RECORD OtherEvent(WORD eventType) {
+  INPUT_RECORD record = {};
+  record.EventType = eventType;
+  return record;
 }
 
 void MakeStdoutAConsole() {
@@ -140,12 +236,83 @@ FARPROC GetProcAddress(HMODULE hModule, LPCSTR lpProcName) {
   FakeKernel& fake = Instance();
   Record("GetProcAddress");
   fake.procedureNameAsked = lpProcName;
-  if (hModule != FakeHandle(0x7000) || !fake.wow64ExportPresent ||
-      fake.procedureNameAsked != "GetSystemWow64DirectoryW") {
-    fake.lastError = 127;
+  fake.exportsAsked.push_back(lpProcName);
+  const HMODULE kernel32 = FakeHandle(0x7000);
+  const HMODULE user32 = FakeHandle(0x7100);
+  const FakeExport exports[] = {
+      {kernel32, "GetSystemWow64DirectoryW",
+       fake.wow64ExportPresent ? AsFarProc(&FakeGetSystemWow64DirectoryW) : nullptr},
+      {kernel32, "GetConsoleWindow", AsFarProc(&FakeGetConsoleWindow)},
+      {kernel32, "GetConsoleProcessList", AsFarProc(&FakeGetConsoleProcessList)},
+      {user32, "IsWindowVisible", AsFarProc(&FakeIsWindowVisible)},
+      {user32, "GetProcessWindowStation", AsFarProc(&FakeGetProcessWindowStation)},
+      {user32, "GetUserObjectInformationW", AsFarProc(&FakeGetUserObjectInformationW)},
+  };
+  for (const FakeExport& known : exports) {
+    if (known.module == hModule && fake.procedureNameAsked == known.name &&
+        known.address != nullptr && !ExportMissing(known.name)) {
+      return known.address;
+    }
+  }
+  fake.lastError = 127;
+  return nullptr;
+}
+
+HMODULE LoadLibraryW(LPCWSTR lpLibFileName) {
+  FakeKernel& fake = Instance();
+  Record("LoadLibraryW");
+  fake.libraryAsked = ToU16(lpLibFileName);
+  if (!fake.user32Present || fake.libraryAsked != u"user32.dll") {
+    fake.lastError = 126;
     return nullptr;
   }
-  return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&FakeGetSystemWow64DirectoryW));
+  ++fake.librariesLoaded;
+  return FakeHandle(0x7100);
+}
+
+BOOL FreeLibrary(HMODULE hLibModule) {
+  FakeKernel& fake = Instance();
+  Record("FreeLibrary");
+  if (hLibModule != FakeHandle(0x7100) || fake.librariesFreed >= fake.librariesLoaded) {
+    fake.lastError = 6;
+    return FALSE;
+  }
+  ++fake.librariesFreed;
+  return TRUE;
+}
+
+BOOL FlushConsoleInputBuffer(HANDLE hConsoleInput) {
+  FakeKernel& fake = Instance();
+  Record("FlushConsoleInputBuffer");
+  if (!fake.flushSucceeds || hConsoleInput != fake.stdinHandle || !fake.stdinConsole) {
+    fake.lastError = 6;
+    return FALSE;
+  }
+  fake.flushed = true;
+  return TRUE;
+}
+
+BOOL ReadConsoleInputW(HANDLE hConsoleInput, INPUT_RECORD* lpBuffer, DWORD nLength,
+                       LPDWORD lpNumberOfEventsRead) {
+  FakeKernel& fake = Instance();
+  Record("ReadConsoleInputW");
+  *lpNumberOfEventsRead = 0;
+  if (hConsoleInput != fake.stdinHandle || !fake.stdinConsole || nLength == 0) {
+    fake.lastError = 6;
+    return FALSE;
+  }
+  if (!fake.flushed && fake.staleInputRead < fake.inputBeforeFlush.size()) {
+    *lpBuffer = fake.inputBeforeFlush[fake.staleInputRead];
+    ++fake.staleInputRead;
+  } else if (fake.inputRead < fake.input.size()) {
+    *lpBuffer = fake.input[fake.inputRead];
+    ++fake.inputRead;
+  } else {
+    fake.lastError = 6;
+    return FALSE;
+  }
+  *lpNumberOfEventsRead = 1;
+  return TRUE;
 }
 
 DWORD GetLastError() {
@@ -405,6 +572,9 @@ BOOL CloseHandle(HANDLE hObject) {
 HANDLE GetStdHandle(DWORD nStdHandle) {
   FakeKernel& fake = Instance();
   Record("GetStdHandle");
+  if (nStdHandle == STD_INPUT_HANDLE) {
+    return fake.stdinHandle;
+  }
   return nStdHandle == STD_OUTPUT_HANDLE ? fake.stdoutHandle : INVALID_HANDLE_VALUE;
 }
 
@@ -439,11 +609,13 @@ BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,
 BOOL GetConsoleMode(HANDLE hConsoleHandle, DWORD* lpMode) {
   FakeKernel& fake = Instance();
   Record("GetConsoleMode");
-  if (hConsoleHandle != fake.stdoutHandle || !fake.stdoutConsole) {
+  const bool output = hConsoleHandle == fake.stdoutHandle && fake.stdoutConsole;
+  const bool input = hConsoleHandle == fake.stdinHandle && fake.stdinConsole;
+  if (!output && !input) {
     fake.lastError = 6;
     return FALSE;
   }
-  *lpMode = 3;
+  *lpMode = output ? 3 : 0x1F7;
   return TRUE;
 }
 

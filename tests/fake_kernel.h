@@ -123,6 +123,31 @@ struct FakeKernel {
   bool writeTakesNothing;         // a write succeeds with nothing written
   int writesTakingNothing;        // such writes; after 100 the fake fails them
   DWORD writeLimit;               // non-zero: at most this many bytes or units per write
+
+  // The console that a wait for a key looks at; reset to a terminal's: a
+  // hidden window that two processes share, input not a console.
+  HANDLE stdinHandle;
+  bool stdinConsole;  // GetConsoleMode succeeds on it
+  HWND consoleWindow;
+  bool consoleWindowVisible;
+  DWORD consoleProcesses;  // what the process list counts; 0: the query fails
+  bool user32Present;
+  std::u16string libraryAsked;
+  int librariesLoaded;
+  int librariesFreed;
+  std::vector<std::string> missingExports;  // exports these kernels lack
+  std::vector<std::string> exportsAsked;
+  bool windowStationPresent;
+  bool windowStationQuerySucceeds;
+  DWORD windowStationFlags;
+  bool flushSucceeds;
+  bool flushed;
+  // What the console holds before the flush (keys pressed while the tool
+  // ran) and after it; a read past the end fails, as a closed console's.
+  std::vector<INPUT_RECORD> inputBeforeFlush;
+  std::vector<INPUT_RECORD> input;
+  std::size_t inputRead;  // of input, after the flush
+  std::size_t staleInputRead;
 };
 
 // The fake's one instance, reset to a 64-bit Windows on which every call
@@ -132,6 +157,16 @@ void ResetFake();
 
 // Standard output as a console: a character device with a console mode.
 void MakeStdoutAConsole();
+
+// A console window of the launcher's own, as a double-click in Explorer
+// opens one: visible, one process on it, input and output there, on an
+// interactive window station.
+void MakeOwnConsoleWindow();
+
+// A key event: VIRTUAL_KEY going down or up.
+INPUT_RECORD KeyEvent(WORD virtualKey, bool down);
+// An event of another kind (mouse, focus, menu, resizing).
+INPUT_RECORD OtherEvent(WORD eventType);
 
 std::u16string ToU16(const wchar_t* text);
 std::string ToBytes(const std::u16string& text);

@@ -14,6 +14,7 @@ from pe_file import (
 )
 
 RT_VERSION = 16
+RT_MANIFEST = 24
 
 
 def find_resource_section(data):
@@ -32,12 +33,18 @@ def first_entry(data, base, table, wanted=None):
         ident, target = unpack("<II", data, table + 16 + 8 * index)
         if wanted is None or ident == wanted:
             return target
-    raise Unreadable("no version resource")
+    raise Unreadable("no manifest" if wanted == RT_MANIFEST else "no version resource")
 
 
 def read_version_data(data):
+    return read_resource_data(data, RT_VERSION)
+
+
+def read_resource_data(data, resource_type):
+    """The bytes of the first resource of RESOURCE_TYPE, whatever its name
+    and language."""
     base, rva_to_raw = find_resource_section(data)
-    level = first_entry(data, base, base, RT_VERSION)
+    level = first_entry(data, base, base, resource_type)
     for _ in range(2):
         if not level & 0x80000000:
             raise Unreadable("bad resource directory")

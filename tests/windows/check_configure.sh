@@ -38,6 +38,13 @@ expect_comments() {
     [ "$status" -eq 0 ] && [ "$comments" = "$3" ] || fail "$1/$2: Comments '$comments', not '$3'"
   fi
 }
+# expect_level FOLDER LAUNCHER LEVEL: the launcher's manifest asks for LEVEL.
+expect_level() {
+  local level
+  level=$(python3 "$source_dir/scripts/lib/manifest_level.py" "$work/$1/$2") ||
+    fail "$1/$2: no execution level read"
+  [ "$level" = "$3" ] || fail "$1/$2: execution level $level, not $3"
+}
 # release FOLDER CACHE-ARGUMENT...: configures and builds FOLDER's release.
 release() {
   local folder=$1
@@ -48,24 +55,35 @@ release() {
 }
 # From the default to other settings, whose ZIP alone stays.
 release settings
-release settings -DDPLAUNCH_EXIT_STATUS=tool -DDPLAUNCH_EXECUTION_LEVEL=requireAdministrator \
-  -DDPLAUNCH_FORWARD_ARGUMENTS=yes -DDPLAUNCH_FILE_TEXT=utf-8
 expect_comments settings dplaunch.exe \
-  "exit status: tool; arguments passed on; files and pipes: UTF-8; execution level: requireAdministrator"
+  "execution level: requireAdministrator; waits for a key after a failure"
 expect_comments settings dplaunch-deploy.exe \
-  "exit status: 0, 3010 or 1603; arguments passed on; files and pipes: UTF-8; execution level: requireAdministrator"
-zip=dplaunch-1.0.0-win32-tool-forward-utf8-requireAdministrator.zip
+  "exit status: 0, 3010 or 1603; arguments passed on; files and pipes: UTF-8"
+release settings -DDPLAUNCH_EXIT_STATUS=tool -DDPLAUNCH_EXECUTION_LEVEL=asInvoker \
+  -DDPLAUNCH_FORWARD_ARGUMENTS=yes -DDPLAUNCH_FILE_TEXT=utf-8 -DDPLAUNCH_WAIT_FOR_KEY=always \
+  -DDPLAUNCH_DEPLOY_EXECUTION_LEVEL=highestAvailable -DDPLAUNCH_DEPLOY_WAIT_FOR_KEY=after-failure
+expect_comments settings dplaunch.exe \
+  "exit status: tool; arguments passed on; files and pipes: UTF-8; waits for a key"
+expect_comments settings dplaunch-deploy.exe \
+  "exit status: 0, 3010 or 1603; arguments passed on; files and pipes: UTF-8; execution level: highestAvailable; waits for a key after a failure"
+expect_level settings dplaunch.exe asInvoker
+expect_level settings dplaunch-deploy.exe highestAvailable
+zip=dplaunch-1.0.0-win32-tool-forward-utf8-asInvoker-wait-always-deploy-highestAvailable-deploy-wait-after-failure.zip
 zips=$(cd "$work/settings" && ls ./*.zip)
 [ "$zips" = "./$zip" ] || fail "settings: ZIPs: $zips"
 grep -qF "$zip" "$work/settings/SHA256SUMS" ||
   fail "settings: SHA256SUMS: $(cat "$work/settings/SHA256SUMS")"
 # Set back, the same folder makes the default build, and no ZIP of the
 # other settings stays beside it.
-release settings -DDPLAUNCH_EXIT_STATUS=zero -DDPLAUNCH_EXECUTION_LEVEL=asInvoker \
-  -DDPLAUNCH_FORWARD_ARGUMENTS=OFF -DDPLAUNCH_FILE_TEXT=latin1
-expect_comments settings dplaunch.exe ""
+release settings -DDPLAUNCH_EXIT_STATUS=zero -DDPLAUNCH_EXECUTION_LEVEL=requireAdministrator \
+  -DDPLAUNCH_FORWARD_ARGUMENTS=OFF -DDPLAUNCH_FILE_TEXT=latin1 -DDPLAUNCH_WAIT_FOR_KEY=after-failure \
+  -DDPLAUNCH_DEPLOY_EXECUTION_LEVEL=asInvoker -DDPLAUNCH_DEPLOY_WAIT_FOR_KEY=never
+expect_comments settings dplaunch.exe \
+  "execution level: requireAdministrator; waits for a key after a failure"
 expect_comments settings dplaunch-deploy.exe \
   "exit status: 0, 3010 or 1603; arguments passed on; files and pipes: UTF-8"
+expect_level settings dplaunch.exe requireAdministrator
+expect_level settings dplaunch-deploy.exe asInvoker
 zips=$(cd "$work/settings" && ls ./*.zip)
 [ "$zips" = "./dplaunch-1.0.0-win32.zip" ] || fail "settings set back: ZIPs: $zips"
 # Signing settings refused at configure time take the release made before

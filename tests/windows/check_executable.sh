@@ -36,10 +36,18 @@ case "$check" in
     [ -z "$uses" ] || fail "instructions newer than the Pentium:"$'\n'"$uses"
     ;;
   probe-not-imported)
-    # Imported, it would keep the program from loading on kernels without it.
-    grep -q 'GetSystemWow64DirectoryW' <<<"$headers" && fail "GetSystemWow64DirectoryW is imported"
-    # Looked up by name at run time, so the name is in the file.
-    grep -q 'GetSystemWow64DirectoryW' "$exe" || fail "the looked-up name is missing"
+    # Imported, any of them would keep the program from loading on kernels
+    # without it; looked up by name at run time, so the name is in the file.
+    # A launcher that waits for a key looks up the console's and user32's too.
+    looked_up=(GetSystemWow64DirectoryW)
+    if [ "${DPLAUNCH_WAIT_FOR_KEY:-never}" != never ]; then
+      looked_up+=(GetConsoleWindow GetConsoleProcessList IsWindowVisible GetProcessWindowStation
+        GetUserObjectInformationW)
+    fi
+    for name in "${looked_up[@]}"; do
+      grep -q "$name" <<<"$headers" && fail "$name is imported"
+      grep -q "$name" "$exe" || fail "the looked-up name $name is missing"
+    done
     ;;
   hardened-image)
     flags=$(sed -n 's/^DllCharacteristics[[:space:]]*//p' <<<"$headers")
@@ -73,7 +81,7 @@ case "$check" in
     # id 1.
     entry=$(grep -A2 'Entry: ID: 0x000018,' <<<"$headers" | sed -n 's/.*Entry: ID: \(0x[0-9a-f]*\),.*/\1/p' | sed -n 2p)
     [ "$entry" = 0x000001 ] || fail "no manifest as resource 24/1"
-    level=${DPLAUNCH_EXECUTION_LEVEL:-asInvoker}
+    level=${DPLAUNCH_EXECUTION_LEVEL:?}
     grep -aq "<requestedExecutionLevel level=\"$level\" uiAccess=\"false\"/>" "$exe" ||
       fail "no requestedExecutionLevel $level"
     for os in e2011457-1546-43c5-a5fe-008deee3d3f0 35138b9a-5d96-4fbd-8e2d-a2440225f93a \
@@ -103,8 +111,9 @@ case "$check" in
     signature=$(sed -n 's/^Entry 4 [0-9a-f]* \([0-9a-f]*\) Security Directory.*/\1/p' <<<"$headers")
     size=$(($(stat -c %s "$exe") - 16#${signature:-0}))
     baseline=$(stat -c %s "${DPLAUNCH_BASELINE:?}")
-    echo "dplaunch.exe $size bytes; an empty program built the same way $baseline bytes"
-    ((size <= 9216)) || fail "$size bytes, over the 9,216 bytes (9 KiB) it may take"
+    limit=${DPLAUNCH_SIZE_LIMIT:?}
+    echo "$(basename "$exe") $size bytes; an empty program built the same way $baseline bytes"
+    ((size <= limit)) || fail "$size bytes, over the $limit bytes it may take"
     ;;
   *)
     fail "unknown check"

@@ -153,10 +153,10 @@ for launcher in dplaunch.exe dplaunch-deploy.exe; do
   [ "$name" = "$product" ] || fail "branded $launcher: ProductName is '$name'"
   [ -x "$exe" ] || fail "branded $launcher: signed, it cannot be run"
 done
-# expect_inspect EXE SETTINGS STAMPED: scripts/inspect says what the branded
-# launcher EXE is, every line of it, each part read from the file: its
-# imports as objdump reads them too, and whether it is time-stamped
-# (STAMPED: yes or no).
+# expect_inspect EXE SETTINGS LEVEL STAMPED: scripts/inspect says what the
+# branded launcher EXE is, every line of it, each part read from the file:
+# its execution level, its imports as objdump reads them too, and whether
+# it is time-stamped (STAMPED: yes or no).
 signed_at=$(date -u -d "@$(python3 "$source_dir/cmake/source_time.py" "$source_dir")" +%Y-%m-%dT%H:%M:%SZ)
 expect_inspect() {
   local exe=$1 name
@@ -166,7 +166,7 @@ expect_inspect() {
     sed -n '/DLL Name: KERNEL32.dll/,/^$/s/^\t[0-9a-f]*\t *[0-9]* *\([A-Za-z0-9_]*\)$/  KERNEL32.dll!\1/p')
   {
     printf '%s\n' "file: $(basename "$exe")" "size: $(stat -c %s "$exe") bytes" \
-      "settings: $2" "version resource:" \
+      "settings: $2" "execution level: $3" "version resource:" \
       "  ProductName: $product" "  FileDescription: $product" "  CompanyName: $company" \
       "  LegalCopyright: Copyright (c) $company" \
       "  FileVersion: $version" "  ProductVersion: $version" "  InternalName: $name" \
@@ -174,14 +174,14 @@ expect_inspect() {
     printf '%s\n' "${imports[@]}"
     printf '%s\n' "signature:" "  signer: Common Name: signer" \
       "  program name: $product (unicode form)" "  URL: $url" "  signing time: $signed_at" \
-      "  time-stamped: $3"
+      "  time-stamped: $4"
   } >"$work/inspect.expected"
   "$python" "$source_dir/scripts/inspect" "$exe" >"$work/inspect.got" || fail "inspect $exe failed"
   cmp "$work/inspect.expected" "$work/inspect.got" ||
     fail "inspect $exe says: $(diff "$work/inspect.expected" "$work/inspect.got")"
 }
 deploy_settings="exit status: 0, 3010 or 1603; arguments passed on; files and pipes: UTF-8"
-expect_inspect "$work/branded/dplaunch-deploy.exe" "$deploy_settings" no
+expect_inspect "$work/branded/dplaunch-deploy.exe" "$deploy_settings" asInvoker no
 # Run by a Python without asn1crypto (Debian's without its site-packages),
 # scripts/inspect reads the signature with Debian's and says so.
 printf '#!/bin/sh\nexec /usr/bin/python3 -S "$@"\n' >"$work/bare-python"
@@ -222,7 +222,8 @@ grep -qxF "Timestamp Server Signature verification: ok" "$work/stamped-verify.lo
     "$work/stamped/dplaunch.exe")"
 kill "$stamper"
 trap - EXIT
-expect_inspect "$work/stamped/dplaunch.exe" "the default" yes
+expect_inspect "$work/stamped/dplaunch.exe" \
+  "execution level: requireAdministrator; waits for a key after a failure" requireAdministrator yes
 # The older form of time-stamp, a PKCS#9 countersignature, which Windows
 # reads too; made here, as no service of that kind can be reached.
 "$python" "$(dirname "$0")/legacy_time_stamp.py" "$work/branded/dplaunch-deploy.exe" \
@@ -232,7 +233,7 @@ osslsigncode verify -CAfile "$keys/signer.pem" -TSA-CAfile "$keys/stamper.pem" \
   -in "$work/branded/dplaunch-deploy-stamped.exe" >"$work/countersigned-verify.log" 2>&1 &&
   grep -qxF "Timestamp Server Signature verification: ok" "$work/countersigned-verify.log" ||
   fail "the countersigned launcher does not verify: $(cat "$work/countersigned-verify.log")"
-expect_inspect "$work/branded/dplaunch-deploy-stamped.exe" "$deploy_settings" yes
+expect_inspect "$work/branded/dplaunch-deploy-stamped.exe" "$deploy_settings" asInvoker yes
 
 # An unbranded signature names the program too, in the same form.
 [ "$(signature_field "$work/pem/dplaunch.exe" program_name_form)" = unicode ] &&

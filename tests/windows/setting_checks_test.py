@@ -78,6 +78,45 @@ CHOICE_ROWS = [
     ("execution level empty", ["-DDPLAUNCH_EXECUTION_LEVEL="], "DPLAUNCH_EXECUTION_LEVEL is ''"),
     ("execution level taken", ["-DDPLAUNCH_EXECUTION_LEVEL=highestAvailable"], None),
     (
+        "deploy execution level requireadministrator",
+        ["-DDPLAUNCH_DEPLOY_EXECUTION_LEVEL=requireadministrator"],
+        "DPLAUNCH_DEPLOY_EXECUTION_LEVEL is 'requireadministrator'; it must be asInvoker, "
+        "highestAvailable or requireAdministrator",
+    ),
+    (
+        "deploy execution level empty",
+        ["-DDPLAUNCH_DEPLOY_EXECUTION_LEVEL="],
+        "DPLAUNCH_DEPLOY_EXECUTION_LEVEL is ''",
+    ),
+    (
+        "deploy execution level taken",
+        ["-DDPLAUNCH_DEPLOY_EXECUTION_LEVEL=requireAdministrator"],
+        None,
+    ),
+    (
+        "wait for key on",
+        ["-DDPLAUNCH_WAIT_FOR_KEY=ON"],
+        "DPLAUNCH_WAIT_FOR_KEY is 'ON'; it must be never, after-failure or always",
+    ),
+    (
+        "wait for key in other words",
+        ["-DDPLAUNCH_WAIT_FOR_KEY=after a failure"],
+        "DPLAUNCH_WAIT_FOR_KEY is 'after a failure'",
+    ),
+    (
+        "wait for key with more",
+        ["-DDPLAUNCH_WAIT_FOR_KEY=nevermore"],
+        "DPLAUNCH_WAIT_FOR_KEY is 'nevermore'",
+    ),
+    ("wait for key empty", ["-DDPLAUNCH_WAIT_FOR_KEY="], "DPLAUNCH_WAIT_FOR_KEY is ''"),
+    ("wait for key taken", ["-DDPLAUNCH_WAIT_FOR_KEY=always"], None),
+    (
+        "deploy wait for key Never",
+        ["-DDPLAUNCH_DEPLOY_WAIT_FOR_KEY=Never"],
+        "DPLAUNCH_DEPLOY_WAIT_FOR_KEY is 'Never'; it must be never, after-failure or always",
+    ),
+    ("deploy wait for key taken", ["-DDPLAUNCH_DEPLOY_WAIT_FOR_KEY=after-failure"], None),
+    (
         "exit status always",
         ["-DDPLAUNCH_EXIT_STATUS=always"],
         "DPLAUNCH_EXIT_STATUS is 'always'; it must be zero, tool or installer",

@@ -29,6 +29,10 @@ typedef void* HANDLE;
 typedef HANDLE HMODULE;
 typedef HANDLE HLOCAL;
 typedef std::intptr_t (*FARPROC)();
+typedef void* PVOID;
+typedef DWORD* LPDWORD;
+typedef HANDLE HWND;
+typedef HANDLE HWINSTA;
 
 struct SECURITY_ATTRIBUTES;
 typedef SECURITY_ATTRIBUTES* LPSECURITY_ATTRIBUTES;
@@ -63,6 +67,28 @@ struct PROCESS_INFORMATION {
 };
 typedef PROCESS_INFORMATION* LPPROCESS_INFORMATION;
 
+struct KEY_EVENT_RECORD {
+  BOOL bKeyDown;
+  WORD wRepeatCount;
+  WORD wVirtualKeyCode;
+  WORD wVirtualScanCode;
+  WCHAR UnicodeChar;
+  DWORD dwControlKeyState;
+};
+
+struct INPUT_RECORD {
+  WORD EventType;
+  union {
+    KEY_EVENT_RECORD KeyEvent;
+  } Event;
+};
+
+struct USEROBJECTFLAGS {
+  BOOL fInherit;
+  BOOL fReserved;
+  DWORD dwFlags;
+};
+
 #define FALSE 0
 #define TRUE 1
 #define MAX_PATH 260
@@ -78,12 +104,31 @@ typedef PROCESS_INFORMATION* LPPROCESS_INFORMATION;
 #define FORMAT_MESSAGE_IGNORE_INSERTS 0x00000200u
 #define FORMAT_MESSAGE_FROM_SYSTEM 0x00001000u
 #define LANG_USER_DEFAULT 0x0400u
+#define STD_INPUT_HANDLE (static_cast<DWORD>(-10))
 #define STD_OUTPUT_HANDLE (static_cast<DWORD>(-11))
 #define INVALID_HANDLE_VALUE (reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(-1)))
 #define FILE_TYPE_UNKNOWN 0x0000u
 #define FILE_TYPE_DISK 0x0001u
 #define FILE_TYPE_CHAR 0x0002u
 #define FILE_TYPE_PIPE 0x0003u
+#define KEY_EVENT 0x0001u
+#define MOUSE_EVENT 0x0002u
+#define WINDOW_BUFFER_SIZE_EVENT 0x0004u
+#define MENU_EVENT 0x0008u
+#define FOCUS_EVENT 0x0010u
+#define VK_RETURN 0x0Du
+#define VK_SHIFT 0x10u
+#define VK_CONTROL 0x11u
+#define VK_MENU 0x12u
+#define VK_CAPITAL 0x14u
+#define VK_LWIN 0x5Bu
+#define VK_RWIN 0x5Cu
+#define VK_NUMLOCK 0x90u
+#define VK_SCROLL 0x91u
+#define VK_LSHIFT 0xA0u
+#define VK_RMENU 0xA5u
+#define UOI_FLAGS 1
+#define WSF_VISIBLE 0x0001u
 
 HMODULE GetModuleHandleW(LPCWSTR lpModuleName);
 DWORD GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize);
@@ -115,5 +160,10 @@ BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,
 BOOL GetConsoleMode(HANDLE hConsoleHandle, DWORD* lpMode);
 BOOL WriteConsoleW(HANDLE hConsoleOutput, const void* lpBuffer, DWORD nNumberOfCharsToWrite,
                    DWORD* lpNumberOfCharsWritten, LPVOID lpReserved);
+HMODULE LoadLibraryW(LPCWSTR lpLibFileName);
+BOOL FreeLibrary(HMODULE hLibModule);
+BOOL FlushConsoleInputBuffer(HANDLE hConsoleInput);
+BOOL ReadConsoleInputW(HANDLE hConsoleInput, INPUT_RECORD* lpBuffer, DWORD nLength,
+                       LPDWORD lpNumberOfEventsRead);
 
 #endif

@@ -1,0 +1,20 @@
+#ifndef DPLAUNCH_KEY_WAIT_H
+#define DPLAUNCH_KEY_WAIT_H
+
+#include "launch_outcome.h"
+#include "platform/console_output.h"
+
+enum KeyWaitRule {
+  kKeyWaitNever,
+  kKeyWaitAfterFailure,  // a failing call was reported, or no tool ran to its end
+  kKeyWaitAlways
+};
+
+// Keeps a run's lines on screen where they would vanish with the window:
+// when the rule asks for it and the launcher is alone in a visible console
+// window of its own, with its input and output there, on an interactive
+// window station, it writes a line saying that a key closes the window and
+// waits for a key press. Everywhere else it returns at once.
+void WaitForKeyBeforeClosing(ConsoleOutput* output, KeyWaitRule rule, LaunchOutcome outcome);
+
+#endif
