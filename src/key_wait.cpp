@@ -28,6 +28,13 @@ static const char* const kNewerCallNames[kNewerCallCount] = {
 static const BYTE kLoneKeys[32] = {0, 0, 0x17, 0, 0,    0, 0, 0, 0, 0, 0, 0x18, 0, 0, 0, 0,
                                    0, 0, 0x03, 0, 0x3F, 0, 0, 0, 0, 0, 0, 0,    0, 0, 0, 0};
 
+// The detour through void (*)() is the generic function pointer that
+// compilers accept between unrelated function types without a warning.
+template <typename Function>
+static Function AsFunction(FARPROC address) {
+  return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(address));
+}
+
 // Whether the console is a window that a person sees and that closes, with
 // the lines in it, when the launcher ends. Where a call is missing, nobody
 // can tell, and the launcher ends as it always has.
@@ -39,30 +46,24 @@ static bool IsOwnVisibleConsole(HMODULE kernel32, HMODULE user32) {
       return false;
     }
   }
-  // The detour through void (*)() is the generic function pointer that
-  // compilers accept between unrelated function types without a warning.
   // A terminal's console has a window too, but an invisible one.
-  HWND window = reinterpret_cast<GetConsoleWindowFunction>(
-      reinterpret_cast<void (*)()>(calls[kConsoleWindow]))();
-  if (window == nullptr || !reinterpret_cast<IsWindowVisibleFunction>(
-                               reinterpret_cast<void (*)()>(calls[kWindowVisible]))(window)) {
+  HWND window = AsFunction<GetConsoleWindowFunction>(calls[kConsoleWindow])();
+  if (window == nullptr || !AsFunction<IsWindowVisibleFunction>(calls[kWindowVisible])(window)) {
     return false;
   }
   // A shell or another program on the console keeps the window open after
   // the launcher ends; a count of 0 is a failed query.
   DWORD processes[2];
-  if (reinterpret_cast<GetConsoleProcessListFunction>(
-          reinterpret_cast<void (*)()>(calls[kConsoleProcessList]))(processes, 2) != 1) {
+  if (AsFunction<GetConsoleProcessListFunction>(calls[kConsoleProcessList])(processes, 2) != 1) {
     return false;
   }
   // A service's window station shows no one anything; the query fails on
   // no station at all.
-  HWINSTA station = reinterpret_cast<GetProcessWindowStationFunction>(
-      reinterpret_cast<void (*)()>(calls[kProcessWindowStation]))();
+  HWINSTA station = AsFunction<GetProcessWindowStationFunction>(calls[kProcessWindowStation])();
   USEROBJECTFLAGS flags;
   DWORD needed = 0;
-  return reinterpret_cast<GetUserObjectInformationWFunction>(reinterpret_cast<void (*)()>(
-             calls[kUserObjectInformation]))(station, UOI_FLAGS, &flags, sizeof(flags), &needed) &&
+  return AsFunction<GetUserObjectInformationWFunction>(calls[kUserObjectInformation])(
+             station, UOI_FLAGS, &flags, sizeof(flags), &needed) &&
          (flags.dwFlags & WSF_VISIBLE) != 0;
 }
 

@@ -609,8 +609,10 @@ BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,
 BOOL GetConsoleMode(HANDLE hConsoleHandle, DWORD* lpMode) {
   FakeKernel& fake = Instance();
   Record("GetConsoleMode");
-  const bool output = hConsoleHandle == fake.stdoutHandle && fake.stdoutConsole;
-  const bool input = hConsoleHandle == fake.stdinHandle && fake.stdinConsole;
+  // No handle, or an invalid one, is never a console.
+  const bool handle = hConsoleHandle != nullptr && hConsoleHandle != INVALID_HANDLE_VALUE;
+  const bool output = handle && hConsoleHandle == fake.stdoutHandle && fake.stdoutConsole;
+  const bool input = handle && hConsoleHandle == fake.stdinHandle && fake.stdinConsole;
   if (!output && !input) {
     fake.lastError = 6;
     return FALSE;

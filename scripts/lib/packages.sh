@@ -17,6 +17,7 @@ DPLAUNCH_PACKAGES=(
   wine64
   wine32:i386
   bsdutils
+  xvfb
   locales
   python3
   python3-asn1crypto

@@ -39,14 +39,21 @@ case "$check" in
     # Imported, any of them would keep the program from loading on kernels
     # without it; looked up by name at run time, so the name is in the file.
     # A launcher that waits for a key looks up the console's and user32's too.
+    # A launcher that never waits is built without the wait, and none of
+    # those names is in it.
     looked_up=(GetSystemWow64DirectoryW)
-    if [ "${DPLAUNCH_WAIT_FOR_KEY:-never}" != never ]; then
-      looked_up+=(GetConsoleWindow GetConsoleProcessList IsWindowVisible GetProcessWindowStation
-        GetUserObjectInformationW)
+    wait_names=(GetConsoleWindow GetConsoleProcessList IsWindowVisible GetProcessWindowStation
+      GetUserObjectInformationW)
+    if [ "${DPLAUNCH_WAIT_FOR_KEY:?}" != never ]; then
+      looked_up+=("${wait_names[@]}")
+    else
+      for name in "${wait_names[@]}"; do
+        grep -aq "$name" "$exe" && fail "$name is in a launcher that never waits"
+      done
     fi
     for name in "${looked_up[@]}"; do
       grep -q "$name" <<<"$headers" && fail "$name is imported"
-      grep -q "$name" "$exe" || fail "the looked-up name $name is missing"
+      grep -aq "$name" "$exe" || fail "the looked-up name $name is missing"
     done
     ;;
   hardened-image)

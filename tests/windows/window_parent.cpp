@@ -3,8 +3,9 @@
 // Explorer's among them, and watches it as a person would. Run as
 // "window_parent.exe HOW LAUNCHER", with HOW one of new-console,
 // shell-open (ShellExecuteExW "open", as Explorer starts a program), hidden
-// (a new console whose window is hidden), no-window (CREATE_NO_WINDOW) and
-// detached (DETACHED_PROCESS). A launcher still running after 3 seconds has
+// (a new console whose window is hidden), no-window (CREATE_NO_WINDOW),
+// detached (DETACHED_PROCESS) and shared (a new console in which cmd.exe
+// runs the launcher). A launcher still running after 3 seconds has
 // its console screen read; once the screen asks for a key, this checks that
 // the launcher still runs and types one. It writes to window-record.txt
 // what it saw: "screen=" lines, "waited=yes" or "waited=no", "status=0x..."
@@ -14,8 +15,9 @@
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
-#include <shellapi.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -118,7 +120,13 @@ HANDLE StartLauncher(const std::wstring& how, const wchar_t* launcher) {
   STARTUPINFOW startup = {};
   startup.cb = sizeof(startup);
   DWORD flags = 0;
-  if (how == L"new-console") {
+  std::wstring commandLine = L"\"" + std::wstring(launcher) + L"\"";
+  const wchar_t* program = launcher;
+  if (how == L"shared") {
+    flags = CREATE_NEW_CONSOLE;
+    commandLine = L"cmd.exe /d /c " + commandLine;
+    program = nullptr;
+  } else if (how == L"new-console") {
     flags = CREATE_NEW_CONSOLE;
   } else if (how == L"hidden") {
     flags = CREATE_NEW_CONSOLE;
@@ -131,9 +139,8 @@ HANDLE StartLauncher(const std::wstring& how, const wchar_t* launcher) {
   } else {
     return INVALID_HANDLE_VALUE;
   }
-  std::wstring commandLine = L"\"" + std::wstring(launcher) + L"\"";
   PROCESS_INFORMATION process = {};
-  if (!CreateProcessW(launcher, &commandLine[0], nullptr, nullptr, FALSE, flags, nullptr, nullptr,
+  if (!CreateProcessW(program, &commandLine[0], nullptr, nullptr, FALSE, flags, nullptr, nullptr,
                       &startup, &process)) {
     return nullptr;
   }

@@ -143,6 +143,26 @@ class RerunTest(unittest.TestCase):
                 self.assertEqual(run.output.replace(b"\r\n", b"\n"), kind + b"\n")
                 self.assertEqual(run.status, 0)
 
+    def test_input_held_open(self):
+        """Held open, standard input is a pipe that gives neither data nor
+        an end; otherwise it is at its end at once."""
+        wait_for_input = ["sh", "-c", "read -r line; echo ended $?"]
+        run = harness.start(self.suite, self.folder, wait_for_input, hold_input=True, seconds=2)
+        self.assertTrue(run.timed_out)
+        run = harness.start(self.suite, self.folder, wait_for_input, seconds=2)
+        self.assertFalse(run.timed_out)
+        self.assertEqual(run.output, b"ended 1\n")
+
+    def test_window_record_read_and_cleared(self):
+        write = [
+            "sh",
+            "-c",
+            "[ -e window-record.txt ] && exit 1; printf 'waited=no\\n' >window-record.txt",
+        ]
+        for _ in range(2):
+            run = harness.start(self.suite, self.folder, write)
+            self.assertEqual((run.status, run.window), (0, ["waited=no"]))
+
     def test_time_limit(self):
         with mock.patch.object(harness, "RUN_SECONDS", 1):
             run = harness.start(self.suite, self.folder, ["sh", "-c", "sleep 30"])

@@ -19,9 +19,11 @@ MODULES = [
     "test_status",
     "test_deploy",
     "test_logs",
+    "test_windows",
 ]
-# A reason that names a missing program is shown even when skips are not.
-MISSING_PROGRAM = "no makensis"
+# A reason that names a missing program or display is shown even when skips
+# are not.
+MISSING_PROGRAMS = ("no makensis", "no X display")
 
 
 @dataclasses.dataclass
@@ -36,6 +38,9 @@ class Suite:
     pattern: str
     verbose: bool
     build_root: str
+    # When the launcher waits for a key, and what its manifest asks for.
+    wait_for_key: str = "never"
+    execution_level: str = ""
     # What the --tool-status and --deploy launchers write to files and pipes.
     tool_status_file_text: str = ""
     deploy_file_text: str = ""
@@ -98,7 +103,7 @@ class Report(unittest.TestResult):
         if reason in self.skip_reasons:
             return
         self.skip_reasons.add(reason)
-        if self.suite.verbose or reason.startswith(MISSING_PROGRAM):
+        if self.suite.verbose or reason.startswith(MISSING_PROGRAMS):
             name = getattr(test, "_message", None) or test.id().split(".", 1)[-1]
             self.say("skip", name, reason)
 

@@ -282,21 +282,23 @@ class GivenLaunchers(unittest.TestCase):
                 ["--tool-status", BUILT["default"]],
                 f"wine-tests: --tool-status {BUILT['default']} is no tool-status build "
                 "(DPLAUNCH_EXIT_STATUS=tool): its version resource says exit status zero, "
-                "arguments passed on: off, files and pipes: latin1\n",
+                "arguments passed on: off, files and pipes: latin1, "
+                "waits for a key: after-failure\n",
             ),
             (
                 "a deploy build as --tool-status",
                 ["--tool-status", BUILT["deploy"]],
                 f"wine-tests: --tool-status {BUILT['deploy']} is no tool-status build "
                 "(DPLAUNCH_EXIT_STATUS=tool): its version resource says exit status installer, "
-                "arguments passed on: on, files and pipes: utf-8\n",
+                "arguments passed on: on, files and pipes: utf-8, waits for a key: never\n",
             ),
             (
                 "a tool-status build as --deploy",
                 ["--deploy", BUILT["tool"]],
                 f"wine-tests: --deploy {BUILT['tool']} is no deploy build (installer status, "
                 "arguments passed on): its version resource says exit status tool, "
-                "arguments passed on: on, files and pipes: latin1\n",
+                "arguments passed on: on, files and pipes: latin1, "
+                "waits for a key: after-failure\n",
             ),
             (
                 "a file without a version resource as --deploy",

@@ -17,10 +17,21 @@ class WineCase(unittest.TestCase):
     def package(self, name, launcher=None):
         return harness.new_package(self.suite, name, launcher)
 
-    def start(self, folder, *command, env=None, how="file", results=()):
-        run = harness.start(self.suite, folder, list(command), env, how, results)
+    def start(
+        self,
+        folder,
+        *command,
+        env=None,
+        how="file",
+        results=(),
+        hold_input=False,
+        seconds=None,
+    ):
+        run = harness.start(
+            self.suite, folder, list(command), env, how, results, hold_input, seconds
+        )
         if run.timed_out:
-            self.fail(f"no end within {harness.RUN_SECONDS} s")
+            self.fail(f"no end within {seconds or harness.RUN_SECONDS} s")
         return run
 
     def launch(self, folder, *arguments, env=None, how="file"):
