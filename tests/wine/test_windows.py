@@ -98,19 +98,20 @@ class ConsoleWindows(WineCase):
         for name, how in self.rows(rows):
             with self.subTest(name):
                 window = self.watch(f"window-{how}", how)
-                want = expected.failed_start_on_console(self.suite, 2)
-                if waits:
-                    want += WAIT_LINE
-                    if "waited=yes" not in window:
-                        self.fail(f"no wait for a key: {window!r}")
-                elif "waited=no" not in window:
-                    self.fail(f"it waited: {window!r}")
+                self.expect_status(window, self.failure_status())
+                if not waits:
+                    # Gone before the parent looks, it leaves no screen to read.
+                    if "waited=no" not in window:
+                        self.fail(f"it waited: {window!r}")
+                    continue
+                if "waited=yes" not in window:
+                    self.fail(f"no wait for a key: {window!r}")
+                want = expected.failed_start_on_console(self.suite, 2) + WAIT_LINE
                 screen = "".join(
                     line[len("screen=") :] + "\n" for line in window if line.startswith("screen=")
                 ).encode("utf-8")
                 if screen != want:
                     self.fail(expected.difference(want, screen))
-                self.expect_status(window, self.failure_status())
 
     def test_no_wait(self):
         """Every other way to run ends at once, with nothing added."""
