@@ -126,9 +126,9 @@ endif()
 
 # dplaunch_add_launcher(NAME OTHER EXIT_STATUS FORWARD FILE_TEXT LEVEL WAIT):
 # NAME.exe in the build folder, linked as NAME.exe in unsigned/ with its own
-# manifest and version resource, then signed, or copied when no signing is configured; a failed
-# signing removes OTHER.exe, the other launcher, too. Target NAME, with "_"
-# for "-", builds it.
+# manifest and version resource, then signed, or copied when no signing is
+# configured; a failed signing removes OTHER.exe, the other launcher, too.
+# Target NAME, with "_" for "-", builds it.
 function(dplaunch_add_launcher name other exit_status forward file_text level wait)
   set(launcher_name ${name})
   set(DPLAUNCH_MANIFEST ${CMAKE_BINARY_DIR}/${name}.manifest)

@@ -71,7 +71,7 @@ static bool IsOwnVisibleConsole(HMODULE kernel32, HMODULE user32) {
 static bool IsKeyPress(const INPUT_RECORD* record) {
   const WORD key = record->Event.KeyEvent.wVirtualKeyCode;
   return record->EventType == KEY_EVENT && record->Event.KeyEvent.bKeyDown &&
-         ((kLoneKeys[(key >> 3) & 31] >> (key & 7)) & 1) == 0;
+         (key > 0xFF || ((kLoneKeys[key >> 3] >> (key & 7)) & 1) == 0);
 }
 
 // Kept out of the entry: inlined there, it takes the code past another
