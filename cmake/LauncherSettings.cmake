@@ -50,10 +50,6 @@ dplaunch_check_choice(DPLAUNCH_FILE_TEXT latin1 utf-8)
 set(DPLAUNCH_EXE ${CMAKE_BINARY_DIR}/dplaunch.exe)
 set(DPLAUNCH_DEPLOY_EXE ${CMAKE_BINARY_DIR}/dplaunch-deploy.exe)
 set(DPLAUNCH_RELEASE_SUMS ${CMAKE_BINARY_DIR}/SHA256SUMS)
-function(dplaunch_remove_outputs)
-  file(GLOB zips ${CMAKE_BINARY_DIR}/dplaunch-*-win32*.zip)
-  file(REMOVE ${DPLAUNCH_EXE} ${DPLAUNCH_DEPLOY_EXE} ${zips} ${DPLAUNCH_RELEASE_SUMS})
-endfunction()
 
 # The package author's names, for the version resource and the signature:
 # what the elevation prompt and the file's properties show.
@@ -78,7 +74,7 @@ function(dplaunch_rc_values out variable text)
             ${dplaunch_branding_dir}/${variable}.txt ${rc_DERIVED}
     OUTPUT_VARIABLE literal ERROR_VARIABLE reason RESULT_VARIABLE status)
   if(NOT status EQUAL 0)
-    message(FATAL_ERROR "${reason}")
+    dplaunch_refuse("${reason}")
   endif()
   set(values "${${out}}")
   foreach(field IN LISTS rc_FIELDS)
@@ -134,17 +130,11 @@ set(DPLAUNCH_SIGN_PKCS12 "" CACHE FILEPATH
   "PKCS#12 file to sign the launchers with; its password in DPLAUNCH_SIGN_PASSWORD at build time")
 set(DPLAUNCH_SIGN_TIMESTAMP_URL "" CACHE STRING
   "RFC 3161 time-stamping service for the signature: http:// or https://")
-# A configure that fails here leaves nothing that could be shipped: an
-# earlier build's launchers and release were made with other credentials.
-macro(dplaunch_refuse_signing)
-  dplaunch_remove_outputs()
-  message(FATAL_ERROR ${ARGN})
-endmacro()
 set(dplaunch_sign_files)
 set(dplaunch_sign_credentials)
 set(dplaunch_signing_python "")
 if(DPLAUNCH_SIGN_PKCS12 AND (DPLAUNCH_SIGN_CERT OR DPLAUNCH_SIGN_KEY))
-  dplaunch_refuse_signing("Sign with DPLAUNCH_SIGN_PKCS12 or with DPLAUNCH_SIGN_CERT and "
+  dplaunch_refuse("Sign with DPLAUNCH_SIGN_PKCS12 or with DPLAUNCH_SIGN_CERT and "
     "DPLAUNCH_SIGN_KEY, not both")
 elseif(DPLAUNCH_SIGN_PKCS12)
   set(dplaunch_sign_files DPLAUNCH_SIGN_PKCS12)
@@ -153,27 +143,39 @@ elseif(DPLAUNCH_SIGN_CERT AND DPLAUNCH_SIGN_KEY)
   set(dplaunch_sign_files DPLAUNCH_SIGN_CERT DPLAUNCH_SIGN_KEY)
   set(dplaunch_sign_credentials -certs ${DPLAUNCH_SIGN_CERT} -key ${DPLAUNCH_SIGN_KEY})
 elseif(DPLAUNCH_SIGN_CERT OR DPLAUNCH_SIGN_KEY)
-  dplaunch_refuse_signing("DPLAUNCH_SIGN_CERT and DPLAUNCH_SIGN_KEY go together: give both")
+  dplaunch_refuse("DPLAUNCH_SIGN_CERT and DPLAUNCH_SIGN_KEY go together: give both")
 elseif(DPLAUNCH_SIGN_TIMESTAMP_URL)
-  dplaunch_refuse_signing("DPLAUNCH_SIGN_TIMESTAMP_URL needs DPLAUNCH_SIGN_CERT and "
+  dplaunch_refuse("DPLAUNCH_SIGN_TIMESTAMP_URL needs DPLAUNCH_SIGN_CERT and "
     "DPLAUNCH_SIGN_KEY, or DPLAUNCH_SIGN_PKCS12")
 endif()
 dplaunch_check_url(DPLAUNCH_SIGN_TIMESTAMP_URL)
 set(dplaunch_sign_paths)
 foreach(variable IN LISTS dplaunch_sign_files)
   if(NOT EXISTS "${${variable}}" OR IS_DIRECTORY "${${variable}}")
-    dplaunch_refuse_signing("${variable}: no such file: ${${variable}}")
+    dplaunch_refuse("${variable}: no such file: ${${variable}}")
   endif()
   list(APPEND dplaunch_sign_paths ${${variable}})
 endforeach()
 if(dplaunch_sign_credentials)
-  find_program(DPLAUNCH_OSSLSIGNCODE osslsigncode REQUIRED)
+  find_program(DPLAUNCH_OSSLSIGNCODE osslsigncode)
+  # A path given is taken as it stands, so it is tried here, not first at
+  # the build.
+  if(NOT DPLAUNCH_OSSLSIGNCODE)
+    dplaunch_refuse("Signing needs osslsigncode (Debian's osslsigncode), found on no folder of "
+      "the PATH: install it, or name it in DPLAUNCH_OSSLSIGNCODE")
+  endif()
+  execute_process(COMMAND ${DPLAUNCH_OSSLSIGNCODE} --version RESULT_VARIABLE dplaunch_tool_status
+    OUTPUT_QUIET ERROR_QUIET)
+  if(NOT dplaunch_tool_status STREQUAL "0")
+    dplaunch_refuse("DPLAUNCH_OSSLSIGNCODE is '${DPLAUNCH_OSSLSIGNCODE}'; it must be osslsigncode, "
+      "a program that runs: 'osslsigncode --version' gave '${dplaunch_tool_status}'")
+  endif()
   # The signing tool writes the program name in its ASCII form; the
   # signing step writes it again in Unicode.
   dplaunch_find_signing_python(dplaunch_signing_python reason "${Python3_EXECUTABLE}"
     /usr/bin/python3)
   if(dplaunch_signing_python STREQUAL "")
-    dplaunch_refuse_signing("${reason}")
+    dplaunch_refuse("${reason}")
   elseif(NOT dplaunch_signing_python STREQUAL Python3_EXECUTABLE)
     message(STATUS "Signing with ${dplaunch_signing_python}: ${Python3_EXECUTABLE} lacks "
       "asn1crypto or cryptography")

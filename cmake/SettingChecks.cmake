@@ -1,11 +1,33 @@
 # Checks that every build setting's value is one it knows, at configure
 # time, each refusal naming the setting and what it takes.
 
+# Removes what a build folder made to ship: both launchers, every release
+# ZIP, whatever its name, and SHA256SUMS.
+function(dplaunch_remove_outputs)
+  file(GLOB zips ${CMAKE_BINARY_DIR}/dplaunch-*-win32*.zip)
+  file(REMOVE ${CMAKE_BINARY_DIR}/dplaunch.exe ${CMAKE_BINARY_DIR}/dplaunch-deploy.exe ${zips}
+    ${CMAKE_BINARY_DIR}/SHA256SUMS)
+endfunction()
+
+# Fails the configure with the texts given, joined as they stand (each
+# read alone, so that a semicolon in one stays). A folder whose settings
+# are refused ships nothing: what it made before was made under other
+# settings.
+function(dplaunch_refuse)
+  set(text "")
+  math(EXPR last "${ARGC} - 1")
+  foreach(index RANGE ${last})
+    string(APPEND text "${ARGV${index}}")
+  endforeach()
+  dplaunch_remove_outputs()
+  message(FATAL_ERROR "${text}")
+endfunction()
+
 # VARIABLE holds one of CMake's own true or false words, in any case.
 function(dplaunch_check_switch variable)
   string(TOUPPER "${${variable}}" word)
   if(NOT word MATCHES "^(ON|OFF|TRUE|FALSE|YES|NO|1|0)$")
-    message(FATAL_ERROR "${variable} is '${${variable}}'; it must be ON or OFF (or TRUE/FALSE, "
+    dplaunch_refuse("${variable} is '${${variable}}'; it must be ON or OFF (or TRUE/FALSE, "
       "YES/NO, 1/0)")
   endif()
 endfunction()
@@ -15,7 +37,7 @@ function(dplaunch_check_choice variable)
   if(NOT "${${variable}}" IN_LIST ARGN)
     list(POP_BACK ARGN last)
     list(JOIN ARGN ", " others)
-    message(FATAL_ERROR "${variable} is '${${variable}}'; it must be ${others} or ${last}")
+    dplaunch_refuse("${variable} is '${${variable}}'; it must be ${others} or ${last}")
   endif()
 endfunction()
 
@@ -27,8 +49,12 @@ function(dplaunch_check_url variable)
   set(label "[a-z0-9]([a-z0-9-]*[a-z0-9])?")
   set(host "(${label}(\\.${label})*|\\[[0-9a-f:.]+\\])")
   string(TOLOWER "${${variable}}" url)
+  if(url MATCHES "^https?://[^/?#]*@")
+    dplaunch_refuse("${variable} is '${${variable}}'; it must not hold a user name or password "
+      "before its host, which makes a link read as another site's")
+  endif()
   if(NOT url STREQUAL "" AND NOT url MATCHES "^https?://${host}(:[0-9]+)?([/?#][!-~]*)?$")
-    message(FATAL_ERROR "${variable} is '${${variable}}'; it must be an https:// or http:// URL "
+    dplaunch_refuse("${variable} is '${${variable}}'; it must be an https:// or http:// URL "
       "with a host, in printable ASCII without blanks")
   endif()
 endfunction()
@@ -36,7 +62,7 @@ endfunction()
 # VARIABLE is a whole number of at least 1.
 function(dplaunch_check_count variable)
   if(NOT "${${variable}}" MATCHES "^[1-9][0-9]*$")
-    message(FATAL_ERROR "${variable} is '${${variable}}'; it must be a whole number of at least 1")
+    dplaunch_refuse("${variable} is '${${variable}}'; it must be a whole number of at least 1")
   endif()
 endfunction()
 

@@ -4,7 +4,8 @@ that the signer's certificate (the one of the key, in -certs CERT -key KEY
 or -pkcs12 FILE) is one Windows takes for code: valid now, and, where it
 has an extended key usage, one that includes code signing. A certificate
 without that extension is taken, as Windows takes it. Exits 1 naming the
-certificate and what is wrong, with its dates or its usages."""
+certificate and what is wrong, with its dates or its usages, or naming
+DPLAUNCH_SIGN_PASSWORD and the file that it does not open."""
 
 import datetime
 import os
@@ -30,10 +31,32 @@ def public_bytes(key):
     )
 
 
+def load_key(credentials):
+    """The key that signs. One that the password does not open is refused
+    here in one line, before the signing tool would ask for another and
+    print its library's errors."""
+    try:
+        return signing.load_key(credentials)
+    except (ValueError, signing.SignatureError) as error:
+        path = credentials[1] if credentials[0] == "-pkcs12" else credentials[3]
+        with open(path, "rb") as stream:
+            encrypted = credentials[0] == "-pkcs12" or b"ENCRYPTED" in stream.read()
+        if not encrypted:
+            raise CertificateError(
+                f"cannot read the key {path}: it is no PEM or DER key"
+            ) from error
+        what = "the PKCS#12 file" if credentials[0] == "-pkcs12" else "the encrypted key"
+        given = "" if os.environ.get("DPLAUNCH_SIGN_PASSWORD") else ", which is empty"
+        raise CertificateError(
+            f"DPLAUNCH_SIGN_PASSWORD{given} does not open {what} {path}: give its password "
+            "in DPLAUNCH_SIGN_PASSWORD"
+        ) from error
+
+
 def read_signer(credentials):
     """(certificate, the file it is in) of the key that signs; the
     certificate is None where the file holds none of the key."""
-    key = signing.load_key(credentials)
+    key = load_key(credentials)
     if credentials[0] == "-pkcs12":
         with open(credentials[1], "rb") as stream:
             _, certificate, _ = pkcs12.load_key_and_certificates(
@@ -96,12 +119,10 @@ def main():
         certificate, path = read_signer(credentials)
         if certificate is not None:
             check(certificate, path, now)
-    except (ValueError, signing.SignatureError):
-        # Credentials that cannot be read (a wrong password, say) are the
-        # signing tool's to refuse, with its own reason.
-        return
     except (OSError, CertificateError) as error:
         sys.exit(f"dplaunch: {error}")
+    except ValueError as error:
+        sys.exit(f"dplaunch: the certificate in {sys.argv[2]} cannot be read: {error}")
 
 
 if __name__ == "__main__":

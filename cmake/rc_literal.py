@@ -3,9 +3,10 @@
 (UTF-8, as CMake wrote it) as a wide string literal for the resource
 compiler, every UTF-16 unit as a \\xHHHH escape, so that quotes,
 backslashes and letters beyond ASCII arrive as given. A text that is no
-UTF-8, holds a character that breaks a line or changes the order or the
-look of the text around it, or is longer than the version fields are meant
-to be is refused, naming VARIABLE. With FIELD, the text is that field made
+UTF-8, is blanks alone, begins or ends with a blank, holds a character that
+breaks a line or changes the order or the look of the text around it, or
+is longer than the version fields are meant to be is refused, naming
+VARIABLE. With FIELD, the text is that field made
 of PREFIX and VARIABLE's value where SETTING, the field's own, is not
 given, and a refusal for its length says so."""
 import sys
@@ -37,6 +38,16 @@ def main():
         sys.exit(
             f"{variable} holds U+{ord(refused[0]):04X}, a character that breaks a line or "
             "changes how the text around it reads"
+        )
+    # A derived field's own part is what follows its prefix.
+    own_text = text[len(sys.argv[5]) :] if len(sys.argv) == 6 else text
+    if own_text.strip() == "":
+        sys.exit(f"{variable} is blanks alone; give a name, or leave it empty")
+    if own_text != own_text.strip():
+        end = "begins" if own_text[0].isspace() else "ends"
+        sys.exit(
+            f"{variable} {end} with a blank, which nobody sees in the file's properties or the "
+            "elevation prompt; give it without"
         )
     units = text.encode("utf-16-le")
     count = len(units) // 2

@@ -95,6 +95,18 @@ if cmake --preset windows-release -S "$source_dir" -B "$work/settings" \
 fi
 left=$(cd "$work/settings" && ls dplaunch.exe dplaunch-deploy.exe ./*.zip SHA256SUMS 2>/dev/null || true)
 [ -z "$left" ] || fail "a refused signing configure left: $left"
+# So do the others: a refused switch, choice, URL or text.
+for refused in -DDPLAUNCH_FORWARD_ARGUMENTS=maybe -DDPLAUNCH_WAIT_FOR_KEY=sometimes \
+  -DDPLAUNCH_PRODUCT_URL=https://a@b.example/ -DDPLAUNCH_PRODUCT_NAME=$'\u00a0'; do
+  release settings -DDPLAUNCH_SIGN_PKCS12= -DDPLAUNCH_SIGN_CERT= -DDPLAUNCH_FORWARD_ARGUMENTS=OFF \
+    -DDPLAUNCH_WAIT_FOR_KEY=after-failure -DDPLAUNCH_PRODUCT_URL= -DDPLAUNCH_PRODUCT_NAME=
+  if cmake --preset windows-release -S "$source_dir" -B "$work/settings" "$refused" \
+    >>"$work/settings.log" 2>&1; then
+    fail "settings: $refused configured"
+  fi
+  left=$(cd "$work/settings" && ls dplaunch.exe dplaunch-deploy.exe ./*.zip SHA256SUMS 2>/dev/null || true)
+  [ -z "$left" ] || fail "a configure refusing $refused left: $left"
+done
 
 # The author's names, with what a resource compiler, CMake or a shell could
 # take for syntax.

@@ -174,7 +174,7 @@ expect_inspect() {
     printf '%s\n' "${imports[@]}"
     printf '%s\n' "signature:" "  signer: Common Name: signer" \
       "  program name: $product (unicode form)" "  URL: $url" "  signing time: $signed_at" \
-      "  time-stamped: $4"
+      "  time-stamped: $4" "  matches the file: yes"
   } >"$work/inspect.expected"
   "$python" "$source_dir/scripts/inspect" "$exe" >"$work/inspect.got" || fail "inspect $exe failed"
   cmp "$work/inspect.expected" "$work/inspect.got" ||
@@ -190,8 +190,39 @@ chmod +x "$work/bare-python"
   >"$work/inspect-bare.got" 2>"$work/inspect-bare.err" || fail "inspect by a bare Python failed"
 cmp "$work/inspect.expected" "$work/inspect-bare.got" ||
   fail "inspect by a bare Python says: $(diff "$work/inspect.expected" "$work/inspect-bare.got")"
-[ "$(cat "$work/inspect-bare.err")" = "inspect: /usr/bin/python3 lacks asn1crypto; reading with /usr/bin/python3" ] ||
+[ "$(cat "$work/inspect-bare.err")" = "inspect: /usr/bin/python3 lacks asn1crypto and cryptography; reading with /usr/bin/python3" ] ||
   fail "inspect by a bare Python said on standard error: $(cat "$work/inspect-bare.err")"
+# A launcher changed after signing, in its code or in what was signed of
+# its signature, fails inspect, as it fails Windows' check.
+tamper() {
+  "$python" - "$@" <<'PYTHON'
+import sys
+
+path, kind, out = sys.argv[1:4]
+data = bytearray(open(path, "rb").read())
+if kind == "code":
+    data[0x400] ^= 1
+else:
+    # A letter of the program name, which the signed attributes hold.
+    data[data.rindex(sys.argv[4].encode("utf-16-be")) + 1] ^= 0x20
+open(out, "wb").write(data)
+PYTHON
+}
+for kind in code attributes; do
+  tamper "$work/branded/dplaunch-deploy.exe" "$kind" "$work/tampered-$kind.exe" "$product" ||
+    fail "no tampered launcher made"
+  if "$python" "$source_dir/scripts/inspect" "$work/tampered-$kind.exe" >"$work/inspect-tampered.got" 2>&1; then
+    fail "inspect took a launcher tampered in its $kind: $(cat "$work/inspect-tampered.got")"
+  fi
+  grep -q '^  matches the file: no, ' "$work/inspect-tampered.got" ||
+    fail "inspect of a launcher tampered in its $kind said: $(cat "$work/inspect-tampered.got")"
+done
+# A file that is not there, or cannot be read, is no launcher.
+for missing in "$work/no-such.exe" "$work"; do
+  if "$python" "$source_dir/scripts/inspect" "$missing" >/dev/null 2>&1; then
+    fail "inspect took $missing"
+  fi
+done
 
 # A time-stamp is added to the signature as it was finally made: it still
 # names the author in Unicode form, and the stamp verifies.
@@ -269,7 +300,12 @@ expect_build_fails() {
 }
 
 configure wrong-password -DDPLAUNCH_SIGN_PKCS12="$keys/signer.p12"
-DPLAUNCH_SIGN_PASSWORD=wrong expect_build_fails wrong-password "Wrong password"
+DPLAUNCH_SIGN_PASSWORD=wrong expect_build_fails wrong-password \
+  "dplaunch: DPLAUNCH_SIGN_PASSWORD does not open the PKCS#12 file $keys/signer.p12: give its password in DPLAUNCH_SIGN_PASSWORD"
+# One line, and no prompt or library dump from the signing tool.
+if grep -qiE 'pass phrase|error:[0-9A-F]{8}|routines' "$work/wrong-password.log"; then
+  fail "a wrong password made the signing tool speak: $(cat "$work/wrong-password.log")"
+fi
 configure wrong-key -DDPLAUNCH_SIGN_CERT="$keys/signer.pem" -DDPLAUNCH_SIGN_KEY="$keys/stranger.key"
 expect_build_fails wrong-key "key values mismatch"
 
@@ -385,6 +421,8 @@ expect_no_prompt() {
 }
 configure encrypted -DDPLAUNCH_SIGN_CERT="$keys/signer.pem" -DDPLAUNCH_SIGN_KEY="$keys/encrypted.key"
 (unset DPLAUNCH_SIGN_PASSWORD; expect_no_prompt encrypted)
+DPLAUNCH_SIGN_PASSWORD=wrong expect_build_fails encrypted \
+  "dplaunch: DPLAUNCH_SIGN_PASSWORD does not open the encrypted key $keys/encrypted.key: give its password in DPLAUNCH_SIGN_PASSWORD"
 DPLAUNCH_SIGN_PASSWORD=$password build encrypted dplaunch || fail "encrypted key: $(cat "$work/encrypted.log")"
 expect_verifies "$work/encrypted/dplaunch.exe"
 configure no-password -DDPLAUNCH_SIGN_PKCS12="$keys/signer.p12"

@@ -133,39 +133,56 @@ CHOICE_ROWS = [
 ]
 
 URL_REFUSAL = "; it must be an https:// or http:// URL with a host"
-URL_ROWS = [
-    (
-        f"product URL {url!r}",
-        ["-DDPLAUNCH_PRODUCT_URL=" + url],
-        f"DPLAUNCH_PRODUCT_URL is '{url}'{URL_REFUSAL}",
-    )
-    for url in (
-        "javascript:alert(1)",
-        "javascript:alert(1)//https://x.example/",
-        "file:///etc/passwd",
-        "ftp://x.example/",
-        "https://",
-        "https:x.example",
-        "https://contoso.example@evil.example/",
-        "https://-x.example/",
-        "https://x-.example/",
-        "https://x.-y.example/",
-        "https://x.example:port/",
-        "not-a-url",
-        " https://x.example/",
-        "https://x.example/a b",
-        "https://x.example/\u00e9",
-    )
-] + [
-    (f"product URL {url!r} taken", ["-DDPLAUNCH_PRODUCT_URL=" + url], None)
-    for url in (
-        "HTTPS://Drivers.Contoso.example:8443/a/b?c=d#e",
-        "http://192.0.2.7",
-        "https://[2001:db8::1]/drivers",
-        "https://x-y.example/",
-        "https://x.example",
-    )
-]
+URL_ROWS = (
+    [
+        (
+            f"product URL {url!r}",
+            ["-DDPLAUNCH_PRODUCT_URL=" + url],
+            f"DPLAUNCH_PRODUCT_URL is '{url}'{URL_REFUSAL}",
+        )
+        for url in (
+            "javascript:alert(1)",
+            "javascript:alert(1)//https://x.example/",
+            "file:///etc/passwd",
+            "ftp://x.example/",
+            "https://",
+            "https:x.example",
+            "https://-x.example/",
+            "https://x-.example/",
+            "https://x.-y.example/",
+            "https://x.example:port/",
+            "not-a-url",
+            " https://x.example/",
+            "https://x.example/a b",
+            "https://x.example/\u00e9",
+        )
+    ]
+    + [
+        (
+            f"product URL {url!r}",
+            ["-DDPLAUNCH_PRODUCT_URL=" + url],
+            f"DPLAUNCH_PRODUCT_URL is '{url}'; it must not hold a user name or password before its "
+            "host, which makes a link read as another site's",
+        )
+        for url in (
+            "https://contoso.example@evil.example/",
+            "https://user:secret@drivers.contoso.example/",
+            "http://@x.example",
+        )
+    ]
+    + [
+        (f"product URL {url!r} taken", ["-DDPLAUNCH_PRODUCT_URL=" + url], None)
+        for url in (
+            "HTTPS://Drivers.Contoso.example:8443/a/b?c=d#e",
+            "http://192.0.2.7",
+            "https://[2001:db8::1]/drivers",
+            "https://x-y.example/",
+            "https://x.example",
+            "https://x.example/a@b",
+            "https://x.example/?mail=a@b",
+        )
+    ]
+)
 
 TEXT_REFUSAL = "a character that breaks a line or changes how the text around it reads"
 REFUSED_CHARACTERS = [
@@ -194,7 +211,8 @@ TAKEN_TEXTS = [
     ("an emoji joined by U+200D", "\U0001F468\u200d\U0001F4BB Tools"),
     ("Hebrew and Arabic letters", "\u05e9\u05dc\u05d5\u05dd \u0645\u0631\u062d\u0628\u0627"),
     ("the marks U+200E and U+200F", "Contoso\u200e \u05d0\u200f"),
-    ("the neighbours of the refused", "\u00a0\u2027\u202f\u2065\u206a"),
+    ("the neighbours of the refused", "x\u00a0\u2027\u202f\u2065\u206ax"),
+    ("blanks inside", "Contoso \u00a0 \u3000Ltd."),
     ("256 units", repeat(256, "n")),
     ("128 letters beyond U+FFFF", repeat(128, "\U0001F600")),
 ]
@@ -221,6 +239,31 @@ TEXT_ROWS = (
         )
         for name, text in TAKEN_TEXTS
         if not (variable == "DPLAUNCH_COMPANY_NAME" and len(text.encode("utf-16-le")) > 2 * 242)
+    ]
+    + [
+        (
+            f"{variable} {name}",
+            [f"-D{variable}={text}"],
+            f"{variable} {said}",
+        )
+        for variable in (
+            "DPLAUNCH_PRODUCT_NAME",
+            "DPLAUNCH_COMPANY_NAME",
+            "DPLAUNCH_LEGAL_COPYRIGHT",
+        )
+        for name, text, said in (
+            ("of one blank", " ", "is blanks alone; give a name, or leave it empty"),
+            ("of blanks alone", " \u00a0\u3000 ", "is blanks alone"),
+            ("with a blank before", " Contoso", "begins with a blank, which nobody sees"),
+            ("with a no-break space before", "\u00a0Contoso", "begins with a blank"),
+            # CMake drops blanks of ASCII at the end of a -D value itself.
+            (
+                "with a no-break space after",
+                "Contoso\u00a0",
+                "ends with a blank, which nobody sees",
+            ),
+            ("with an ideographic space after", "Contoso\u3000", "ends with a blank"),
+        )
     ]
     + [
         (
@@ -261,6 +304,31 @@ TEXT_ROWS = (
 )
 
 SIGNING_ROWS = [
+    (
+        "a signing tool that is not there",
+        [
+            "-DDPLAUNCH_SIGN_CERT=KEYS/signer.pem",
+            "-DDPLAUNCH_SIGN_KEY=KEYS/signer.key",
+            "-DDPLAUNCH_OSSLSIGNCODE=/nope/osslsigncode",
+        ],
+        "DPLAUNCH_OSSLSIGNCODE is '/nope/osslsigncode'; it must be osslsigncode, a program that "
+        "runs: 'osslsigncode --version' gave 'No such file or directory'",
+    ),
+    (
+        "a signing tool that cannot run",
+        [
+            "-DDPLAUNCH_SIGN_PKCS12=KEYS/signer.key",
+            "-DDPLAUNCH_OSSLSIGNCODE=KEYS/signer.pem",
+        ],
+        "DPLAUNCH_OSSLSIGNCODE is 'KEYS/signer.pem'; it must be osslsigncode, a program that "
+        "runs: 'osslsigncode --version' gave 'Permission denied'",
+    ),
+    (
+        "a signing tool that fails",
+        ["-DDPLAUNCH_SIGN_PKCS12=KEYS/signer.key", "-DDPLAUNCH_OSSLSIGNCODE=/bin/false"],
+        "DPLAUNCH_OSSLSIGNCODE is '/bin/false'; it must be osslsigncode, a program that runs: "
+        "'osslsigncode --version' gave '1'",
+    ),
     (
         "a time-stamp URL without credentials",
         ["-DDPLAUNCH_SIGN_TIMESTAMP_URL=https://tsa.example/"],
