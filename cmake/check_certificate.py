@@ -46,7 +46,7 @@ def load_key(credentials):
                 f"cannot read the key {path}: it is no PEM or DER key"
             ) from error
         what = "the PKCS#12 file" if credentials[0] == "-pkcs12" else "the encrypted key"
-        given = "" if os.environ.get("DPLAUNCH_SIGN_PASSWORD") else ", which is empty"
+        given = "" if os.environ.get("DPLAUNCH_SIGN_PASSWORD") else ", which is empty,"
         raise CertificateError(
             f"DPLAUNCH_SIGN_PASSWORD{given} does not open {what} {path}: give its password "
             "in DPLAUNCH_SIGN_PASSWORD"

@@ -2,7 +2,8 @@
 """source_time.py SOURCE [FILE]: the time that a release of SOURCE carries,
 in seconds since 1970 (UTC): SOURCE_DATE_EPOCH when set, else the last
 commit's time, from the file that `git archive` fills in for an archive,
-else from the checkout itself. Printed, or written to FILE, which is left
+else from the checkout itself, with a warning on standard error when its
+tracked files differ from that commit. Printed, or written to FILE, which is left
 untouched when it already holds that time, so that what depends on it is
 made again only when the time changes."""
 import os
@@ -12,6 +13,25 @@ import sys
 
 class SourceTimeError(Exception):
     pass
+
+
+def warn_of_changes(source):
+    """Says on standard error when tracked files differ from the last
+    commit: their release carries the commit's time, not theirs."""
+    changed = subprocess.run(
+        ["git", "-C", source, "status", "--porcelain", "--untracked-files=no"],
+        capture_output=True,
+        text=True,
+        check=True,
+    ).stdout
+    if changed:
+        count = len(changed.splitlines())
+        print(
+            f"dplaunch: warning: {count} file{'s' if count != 1 else ''} of {source} "
+            f"{'differ' if count != 1 else 'differs'} from the last commit; the release carries "
+            "that commit's time all the same",
+            file=sys.stderr,
+        )
 
 
 def source_time(source):
@@ -42,6 +62,7 @@ def source_time(source):
                 text=True,
                 check=True,
             )
+            warn_of_changes(source)
             return int(result.stdout.strip())
     except (OSError, subprocess.CalledProcessError, ValueError):
         pass

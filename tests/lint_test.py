@@ -69,6 +69,21 @@ class LintTest(unittest.TestCase):
             ("a shell finding in a .sh file", "bad.sh", "#!/bin/sh\necho $1\n"),
             ("a shell finding in a script without .sh", "go", "#!/usr/bin/env bash\necho $1\n"),
             ("a sh script without .sh", "go-sh", "#!/bin/sh\ncd $1\n"),
+            (
+                "a shell function in camelCase",
+                "camel.sh",
+                '# shellcheck shell=bash\nmyFunc() {\n  echo "$1"\n}\n',
+            ),
+            (
+                "a shell function with the keyword, in CapWords",
+                "keyword.sh",
+                '# shellcheck shell=bash\nfunction SayIt {\n  echo "$1"\n}\n',
+            ),
+            (
+                "an indented shell function with a capital",
+                "inner.sh",
+                '# shellcheck shell=bash\nif true; then\n  say_It() { echo "$1"; }\nfi\n',
+            ),
             ("an unformatted C++ file", "loose.cpp", "int  main(){return 0;}\n"),
             ("an unformatted C++ header", "loose.h", "int  f();\n"),
         ]
@@ -82,6 +97,32 @@ class LintTest(unittest.TestCase):
                 os.remove(os.path.join(self.tree, file))
                 self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
                 self.assertIn(file, result.stdout + result.stderr)
+
+    def test_one_shell_file(self):
+        """A tree with a single shell file has it checked too."""
+        for name in ("lib.sh", "run-it"):
+            os.remove(os.path.join(self.tree, name))
+            self.git("rm", "-q", "--cached", name)
+        self.write("only.sh", "#!/bin/sh\necho $1\n")
+        result = self.lint()
+        self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+        self.assertIn("only.sh", result.stdout + result.stderr)
+
+    def test_tracked_file_removed_from_the_work_tree(self):
+        """A file still in the index but gone from the work tree is no
+        file to check."""
+        os.remove(os.path.join(self.tree, "helper.py"))
+        result = self.lint()
+        self.assertEqual((result.returncode, result.stdout, result.stderr), (0, "", ""))
+
+    def test_snake_case_shell_functions_taken(self):
+        self.write(
+            "names.sh",
+            '# shellcheck shell=bash\nread_name() {\n  echo "$1"\n}\n'
+            'function say_it {\n  echo "$1"\n}\n_hidden () { :; }\n',
+        )
+        result = self.lint()
+        self.assertEqual((result.returncode, result.stdout, result.stderr), (0, "", ""))
 
     def test_unittest_names_kept(self):
         self.write(

@@ -54,6 +54,61 @@ class SourceTimeTest(unittest.TestCase):
                     "in ASCII digits\n",
                 )
 
+    def test_empty_epoch_ignored(self):
+        """An empty SOURCE_DATE_EPOCH is none: the commit's time is taken."""
+        committed = subprocess.run(
+            ["git", "-C", SOURCE, "log", "-1", "--format=%ct"],
+            capture_output=True,
+            text=True,
+            check=True,
+        ).stdout
+        result = run("")
+        self.assertEqual((result.returncode, result.stdout), (0, committed))
+
+    def test_uncommitted_changes_warned_of(self):
+        folder = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, folder)
+        os.makedirs(os.path.join(folder, "cmake"))
+        for name, text in (("cmake/commit-time.txt", "$Format:%ct$\n"), ("README.md", "a\n")):
+            with open(os.path.join(folder, name), "w", encoding="ascii") as stream:
+                stream.write(text)
+        env = dict(
+            os.environ,
+            GIT_AUTHOR_DATE="@1700000000 +0000",
+            GIT_COMMITTER_DATE="@1700000000 +0000",
+            GIT_AUTHOR_NAME="t",
+            GIT_AUTHOR_EMAIL="t@example.invalid",
+            GIT_COMMITTER_NAME="t",
+            GIT_COMMITTER_EMAIL="t@example.invalid",
+        )
+        for command in (["init", "-q"], ["add", "."], ["commit", "-qm", "one"]):
+            subprocess.run(["git", "-C", folder, *command], env=env, check=True)
+        env.pop("SOURCE_DATE_EPOCH", None)
+
+        def time_of(tree):
+            return subprocess.run(
+                [sys.executable, SCRIPT, tree],
+                env={k: v for k, v in env.items() if k != "SOURCE_DATE_EPOCH"},
+                capture_output=True,
+                text=True,
+                check=False,
+            )
+
+        clean = time_of(folder)
+        self.assertEqual((clean.returncode, clean.stdout, clean.stderr), (0, "1700000000\n", ""))
+        with open(os.path.join(folder, "README.md"), "a", encoding="ascii") as stream:
+            stream.write("b\n")
+        # A file git does not track is no change of the release.
+        with open(os.path.join(folder, "notes.txt"), "w", encoding="ascii") as stream:
+            stream.write("c\n")
+        changed = time_of(folder)
+        self.assertEqual((changed.returncode, changed.stdout), (0, "1700000000\n"))
+        self.assertEqual(
+            changed.stderr,
+            f"dplaunch: warning: 1 file of {folder} differs from the last commit; the release "
+            "carries that commit's time all the same\n",
+        )
+
     def test_time_file_written_only_when_its_time_changes(self):
         folder = tempfile.mkdtemp()
         self.addCleanup(shutil.rmtree, folder)

@@ -14,6 +14,7 @@ import harness
 
 FAULT = "ERROR: CreateProcess(): 0x54F: Internal error.\r\n"
 OTHER_FAILURE = "ERROR: CreateProcess(): 0x2: File not found.\r\n"
+BANNER = "Running dpinst depending on the underlying platform\r\nWe are on a 64-bit OS.\r\n"
 # Says what its standard output is, as the program under test would find.
 STANDARD_OUTPUT_KIND = (
     "if [ -t 1 ]; then echo terminal; elif [ -p /dev/stdout ]; then echo pipe; "
@@ -108,6 +109,14 @@ class RerunTest(unittest.TestCase):
                 0,
             ),
             (
+                "a fault after the start lines, as a launcher writes it, is made again",
+                failing_times(1, line=BANNER + FAULT),
+                (),
+                2,
+                b"normal\r\n",
+                1,
+            ),
+            (
                 "a client's other status is none",
                 failing_times(1, result="errorlevel=1603"),
                 ("result.txt",),
@@ -132,6 +141,21 @@ class RerunTest(unittest.TestCase):
                     )
                     self.assertEqual(len(os.listdir(self.suite.traces_dir)), 1)
                     shutil.rmtree(self.suite.traces_dir)
+
+    def test_records_of_an_earlier_try_removed(self):
+        """What the first try's tool and parent wrote is gone before the
+        second, which writes none: the run has no records."""
+        command = [
+            "sh",
+            "-c",
+            "n=$(cat runs 2>/dev/null || echo 0); echo $((n + 1)) >runs; "
+            "if [ $n -lt 1 ]; then echo bits=64 >stand-in-record.txt; "
+            "echo launcher-status=0x0 >parent-record.txt; echo waited=no >window-record.txt; "
+            f"printf '{FAULT}'; fi",
+        ]
+        run = harness.start(self.suite, self.folder, command)
+        self.assertEqual(self.count_runs(), 2)
+        self.assertEqual((run.record, run.parent, run.window), (None, None, None))
 
     def test_ways_of_running(self):
         for how, kind in (("file", b"file"), ("pipe", b"pipe"), ("console", b"terminal")):

@@ -23,7 +23,7 @@ MODULES = [
 ]
 # A reason that names a missing program or display is shown even when skips
 # are not.
-MISSING_PROGRAMS = ("no makensis", "no X display")
+MISSING_PROGRAMS = ("no makensis", "they need an X display")
 
 
 @dataclasses.dataclass
@@ -48,6 +48,9 @@ class Suite:
     cases_dir: str = ""
     current: str = ""
     texts: dict = dataclasses.field(default_factory=dict)
+    # The wanted cases that the launchers given rule out: name -> what they
+    # need.
+    not_run: dict = dataclasses.field(default_factory=dict)
 
     @property
     def traces_dir(self):
@@ -133,6 +136,23 @@ def run_prefix(suite, name, modules=MODULES):
     return report.passed, report.failed
 
 
+def report_not_run(suite):
+    """A line for each reason that wanted cases did not run, with their
+    names when a pattern chose them: always for a missing program or
+    display, else with a pattern or verbose."""
+    reasons = {}
+    for name, reason in suite.not_run.items():
+        reasons.setdefault(reason, []).append(name)
+    for reason, names in reasons.items():
+        if not (suite.pattern or suite.verbose or reason.startswith(MISSING_PROGRAMS)):
+            continue
+        count = f"{len(names)} case{'s' if len(names) != 1 else ''}"
+        print(f"wine-tests: {count} did not run: {reason}", flush=True)
+        if suite.pattern:
+            for name in names:
+                print(f"  {name}", flush=True)
+
+
 def run_suite(suite, prefixes, modules=MODULES):
     """Runs the cases on each prefix in turn and ends with the closing line:
     the exit status, 0 only when cases ran and none failed."""
@@ -141,6 +161,7 @@ def run_suite(suite, prefixes, modules=MODULES):
         more_passed, more_failed = run_prefix(suite, name, modules)
         passed += more_passed
         failed += more_failed
+    report_not_run(suite)
     print(f"{passed} passed, {failed} failed", flush=True)
     if passed + failed == 0:
         # A mistyped pattern must not read as a pass.

@@ -49,6 +49,24 @@ def case_module(name, behaviour, case_names=("tool missing (de)", "exit codes 0x
     return module
 
 
+def ruled_out_module(name, reason, case_names):
+    """A module of one stand-in case class that the launchers given rule
+    out for REASON, and one that runs its CASE_NAMES beside it."""
+
+    class RuledOut(WineCase):
+        def setUp(self):
+            self.rule_out(reason)
+
+        def test_cases(self):
+            for (case_name,) in self.rows([(n,) for n in case_names]):
+                with self.subTest(case_name):
+                    raise AssertionError("a ruled-out case ran")
+
+    module = case_module(name, PASS, ("tool missing (de)",))
+    module.RuledOut = RuledOut
+    return module
+
+
 def new_suite(build_root, pattern="", verbose=False):
     return wine_suite.Suite(
         exe="dplaunch.exe",
@@ -140,6 +158,25 @@ class SuiteTest(unittest.TestCase):
                     int(closing.split()[2]),
                 )
 
+    def test_missing_program_said_without_verbose(self):
+        class NoProgram(WineCase):
+            def test_cases(self):
+                for (case_name,) in self.rows([("NSIS reads 3010",)]):
+                    with self.subTest(case_name):
+                        self.skipTest("no makensis (Debian's nsis)")
+
+        module = types.ModuleType("no_program")
+        module.NoProgram = NoProgram
+        _, lines = self.run_suite([("no_program", module)], prefixes=["win64"])
+        self.assertEqual(
+            lines,
+            [
+                "skip win64 NSIS reads 3010: no makensis (Debian's nsis)",
+                "0 passed, 0 failed",
+                "wine-tests: no case ran",
+            ],
+        )
+
     def test_failures_are_named(self):
         behaviour = {"win64": "fail", "win32": "setup"}
         _, lines = self.run_suite([("named", case_module("named", behaviour, ("a case",)))])
@@ -175,6 +212,66 @@ class SuiteTest(unittest.TestCase):
         )
         self.assertEqual(status, 1)
 
+    def test_ruled_out_cases_named(self):
+        """With a pattern, the wanted cases that the launchers given rule
+        out are named with what they need; a missing display is said
+        always; the closing line stays last, and counts none of them."""
+        names = ("cmd script reads 3010", "NSIS reads 3010", "tool missing 3010")
+        rows = [
+            (
+                "a pattern that only ruled-out cases hold",
+                "reads 3010",
+                "they need --deploy EXE3",
+                [
+                    "wine-tests: 2 cases did not run: they need --deploy EXE3",
+                    "  cmd script reads 3010",
+                    "  NSIS reads 3010",
+                    "0 passed, 0 failed",
+                    "wine-tests: no case whose name holds 'reads 3010' ran",
+                ],
+                1,
+            ),
+            (
+                "a pattern that some of both hold",
+                "3010",
+                "they need --deploy EXE3",
+                [
+                    "wine-tests: 3 cases did not run: they need --deploy EXE3",
+                    "  cmd script reads 3010",
+                    "  NSIS reads 3010",
+                    "  tool missing 3010",
+                    "0 passed, 0 failed",
+                    "wine-tests: no case whose name holds '3010' ran",
+                ],
+                1,
+            ),
+            (
+                "no pattern",
+                "",
+                "they need --deploy EXE3",
+                ["2 passed, 0 failed"],
+                0,
+            ),
+            (
+                "no pattern, no display",
+                "",
+                "they need an X display: DISPLAY is not set",
+                [
+                    "wine-tests: 3 cases did not run: they need an X display: DISPLAY is not set",
+                    "2 passed, 0 failed",
+                ],
+                0,
+            ),
+        ]
+        for name, pattern, reason, want, want_status in rows:
+            with self.subTest(name):
+                module = ruled_out_module("ruled", reason, names)
+                status, lines = self.run_suite(
+                    [("ruled", module)], pattern=pattern, prefixes=["win64", "win32"]
+                )
+                self.assertEqual(lines, want)
+                self.assertEqual(status, want_status)
+
 
 def load_command():
     """The names scripts/wine-tests defines, run as a module rather than a
@@ -204,6 +301,40 @@ class Command(unittest.TestCase):
         ), contextlib.redirect_stdout(out), self.assertRaises(SystemExit) as ended:
             self.command["main"]()
         return ended.exception.code, out.getvalue().splitlines()
+
+    def test_wrong_use_refused(self):
+        """A call the command cannot take ends with 2 before any case runs,
+        and says why."""
+        rows = [
+            ("an unknown prefix", ["--only", "win16"], "usage: scripts/wine-tests"),
+            ("an unknown option", ["--fast"], "usage: scripts/wine-tests"),
+            ("a launcher that is not there", ["/nope/dplaunch.exe"], "no launcher at /nope/"),
+            (
+                "a --deploy launcher that is not there",
+                ["--deploy", "/nope/deploy.exe", self.exe],
+                "scripts/wine-tests: no launcher at /nope/deploy.exe",
+            ),
+            (
+                "a --tool-status launcher that is not there",
+                ["--tool-status", "/nope/tool.exe", self.exe],
+                "scripts/wine-tests: no launcher at /nope/tool.exe",
+            ),
+        ]
+        for name, arguments, said in rows:
+            with self.subTest(name):
+                argv = ["wine-tests", "--stand-ins", self.folder, *arguments]
+                out = io.StringIO()
+                with mock.patch.object(sys, "argv", argv), mock.patch.object(
+                    wine_suite, "run_suite", return_value=0
+                ) as run_suite, contextlib.redirect_stdout(out), contextlib.redirect_stderr(
+                    out
+                ), self.assertRaises(
+                    SystemExit
+                ) as ended:
+                    self.command["main"]()
+                self.assertEqual(ended.exception.code, 2)
+                self.assertFalse(run_suite.called)
+                self.assertIn(said, out.getvalue())
 
     def test_status_follows_the_counts(self):
         rows = [
@@ -243,6 +374,15 @@ class GivenLaunchers(unittest.TestCase):
         self.bare = os.path.join(self.folder, "bare.exe")
         with open(self.bare, "wb") as stream:
             stream.write(b"MZ no version resource")
+        # A deploy build whose version resource says it keeps its
+        # arguments back, as an installer-status build without them does.
+        self.kept_back = os.path.join(self.folder, "kept-back.exe")
+        with open(BUILT["deploy-latin1"], "rb") as stream:
+            data = stream.read()
+        passed = "arguments passed on".encode("utf-16-le")
+        self.assertIn(passed, data)
+        with open(self.kept_back, "wb") as stream:
+            stream.write(data.replace(passed, "arguments kept back".encode("utf-16-le")))
         self.command = load_command()
 
     def run_command(self, *arguments):
@@ -298,6 +438,14 @@ class GivenLaunchers(unittest.TestCase):
                 f"wine-tests: --deploy {BUILT['tool']} is no deploy build (installer status, "
                 "arguments passed on): its version resource says exit status tool, "
                 "arguments passed on: on, files and pipes: latin1, "
+                "waits for a key: after-failure\n",
+            ),
+            (
+                "an installer build that ignores its arguments as --deploy",
+                ["--deploy", self.kept_back],
+                f"wine-tests: --deploy {self.kept_back} is no deploy build (installer status, "
+                "arguments passed on): its version resource says exit status installer, "
+                "arguments passed on: off, files and pipes: latin1, "
                 "waits for a key: after-failure\n",
             ),
             (

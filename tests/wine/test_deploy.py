@@ -103,7 +103,7 @@ class DeployLauncherAsGiven(WineCase):
 
     def setUp(self):
         if not (self.suite.exit_status == "installer" and self.suite.forward):
-            self.skipTest("the launcher is no deploy build")
+            self.rule_out("they need a deploy build as EXE (installer status, arguments passed on)")
 
     def test_from_cmd(self):
         check_from_cmd(self, self.suite.exe)
@@ -117,7 +117,7 @@ class DeployLauncher(WineCase):
 
     def setUp(self):
         if not self.suite.deploy_exe:
-            self.skipTest("no --deploy launcher given")
+            self.rule_out("they need --deploy EXE3")
 
     def test_arguments_passed_on(self):
         check_arguments_passed_on(self, self.suite.deploy_exe)

@@ -17,7 +17,9 @@ class Utf8Logs(WineCase):
         elif self.suite.deploy_file_text == "utf-8":
             self.launcher = self.suite.deploy_exe
         else:
-            self.skipTest("no launcher that writes UTF-8 to files and pipes")
+            self.rule_out(
+                "they need a launcher that writes UTF-8 to files and pipes, as EXE or --deploy EXE3"
+            )
 
     def test_system_texts(self):
         rows = [

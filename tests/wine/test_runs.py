@@ -47,7 +47,7 @@ class NormalRuns(WineCase):
 class ArgumentsIgnored(WineCase):
     def setUp(self):
         if self.suite.forward:
-            self.skipTest("the launcher passes its arguments on")
+            self.rule_out("they need a launcher that ignores its arguments as EXE")
 
     def test_arguments_change_nothing(self):
         for (name,) in self.rows([("arguments change nothing",)]):
@@ -97,7 +97,7 @@ def check_arguments_passed_on(case, launcher):
 class ArgumentsPassedOn(WineCase):
     def setUp(self):
         if not self.suite.forward:
-            self.skipTest("the launcher ignores its arguments")
+            self.rule_out("they need a launcher that passes its arguments on as EXE")
 
     def test_arguments_passed_on(self):
         check_arguments_passed_on(self, self.suite.exe)

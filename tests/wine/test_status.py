@@ -64,7 +64,7 @@ class ExitStatus(WineCase):
 class ToolStatusBuild(WineCase):
     def setUp(self):
         if not self.suite.tool_status_exe:
-            self.skipTest("no --tool-status launcher given")
+            self.rule_out("they need --tool-status EXE2")
 
     def test_exit_status(self):
         utf8 = self.suite.tool_status_file_text == "utf-8"

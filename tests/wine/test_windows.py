@@ -6,7 +6,6 @@ with its status; every other run, and every run of a launcher that never
 waits, ends at once with nothing added. Needs an X display (DISPLAY): Wine
 opens no console window without one."""
 import os
-import unittest
 
 import expected
 import harness
@@ -16,7 +15,7 @@ WAIT_LINE = b"Press any key to close this window.\n"
 # A run that must end by itself does so well within this; one that waits
 # instead is ended then and fails.
 AT_ONCE_SECONDS = 30
-NO_DISPLAY = "no X display (DISPLAY is not set): the console window cases need one"
+NO_DISPLAY = "they need an X display: DISPLAY is not set"
 
 WSH_SCRIPT = (
     'Set shell = CreateObject("WScript.Shell")\r\n'
@@ -28,13 +27,15 @@ WSH_SCRIPT = (
 )
 
 
-@unittest.skipUnless(os.environ.get("DISPLAY"), NO_DISPLAY)
 class ConsoleWindows(WineCase):
     # The prefixes whose first console window has been opened: the first
     # one after the server starts may come without a window.
     warmed = set()
 
     def setUp(self):
+        if not os.environ.get("DISPLAY"):
+            self.rule_out(NO_DISPLAY)
+            return
         prefix = self.suite.prefix.name
         if prefix in self.warmed:
             return

@@ -9,10 +9,25 @@ import harness
 class WineCase(unittest.TestCase):
     # Set by the runner for each prefix before the cases run.
     suite = None
+    # Why this group's cases cannot run with the launchers given, and what
+    # they need; set in setUp.
+    ruled_out = ""
+
+    def rule_out(self, reason):
+        """Runs none of this group's cases, each wanted one named as not
+        run for REASON."""
+        self.ruled_out = reason
 
     def rows(self, rows):
-        """The rows whose names (each row's first item) the suite wants."""
-        return [row for row in rows if self.suite.wanted(row[0])]
+        """The rows whose names (each row's first item) the suite wants;
+        none when the group is ruled out, whose wanted names the suite
+        keeps with the reason."""
+        wanted = [row for row in rows if self.suite.wanted(row[0])]
+        if self.ruled_out:
+            for row in wanted:
+                self.suite.not_run[row[0]] = self.ruled_out
+            return []
+        return wanted
 
     def package(self, name, launcher=None):
         return harness.new_package(self.suite, name, launcher)
