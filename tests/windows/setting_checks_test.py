@@ -481,6 +481,14 @@ class SettingChecks(unittest.TestCase):
             with open(path, "w", encoding="ascii") as stream:
                 stream.write('#!/bin/sh\nexec /usr/bin/python3 -S "$@"\n')
             os.chmod(path, 0o755)
+        # One that has an asn1crypto but no cryptography.
+        os.makedirs(os.path.join(keys, "half", "asn1crypto"), exist_ok=True)
+        with open(os.path.join(keys, "half", "asn1crypto", "__init__.py"), "w", encoding="ascii"):
+            pass
+        path = os.path.join(keys, "half-python")
+        with open(path, "w", encoding="ascii") as stream:
+            stream.write(f'#!/bin/sh\nPYTHONPATH={keys}/half exec /usr/bin/python3 -S "$@"\n')
+        os.chmod(path, 0o755)
         # The configure checks that signing files exist, not what they hold.
         for name in ("signer.pem", "signer.key"):
             with open(os.path.join(keys, name), "wb"):
@@ -512,7 +520,7 @@ class SettingChecks(unittest.TestCase):
             stream.write(
                 "cmake_minimum_required(VERSION 3.25)\n"
                 f'include("{SOURCE}/cmake/SigningPython.cmake")\n'
-                f'dplaunch_find_signing_python(python reason "{keys}/bare-python" '
+                f'dplaunch_find_signing_python(python reason "{keys}/half-python" '
                 f'"{keys}/bare-python" "{keys}/other-python")\n'
                 'message("python=[${python}] ${reason}")\n'
             )
@@ -522,7 +530,8 @@ class SettingChecks(unittest.TestCase):
         self.assertEqual(
             " ".join(said.split()),
             f"python=[] Signing needs Python's asn1crypto and cryptography, which no Python "
-            f"tried has ({keys}/bare-python, {keys}/other-python): install Debian's "
+            f"tried has ({keys}/half-python, {keys}/bare-python, {keys}/other-python): install "
+            "Debian's "
             "python3-asn1crypto and python3-cryptography, or set Python3_EXECUTABLE to a Python "
             "that has them",
         )
