@@ -134,5 +134,69 @@ class LintTest(unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
 
 
+class TidyNamesTest(unittest.TestCase):
+    """clang-tidy with the project's settings refuses C++ names in any case
+    but the project's own, and takes the Windows API's spellings."""
+
+    def setUp(self):
+        self.tree = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, self.tree)
+        shutil.copy(os.path.join(ROOT, ".clang-tidy"), self.tree)
+
+    def tidy(self, text):
+        path = os.path.join(self.tree, "names.cpp")
+        with open(path, "w", encoding="utf-8") as stream:
+            stream.write(text)
+        return subprocess.run(
+            ["clang-tidy", "--quiet", path, "--", "-std=c++17"],
+            capture_output=True,
+            text=True,
+            check=False,
+        )
+
+    def test_names(self):
+        rows = [
+            ("a function in snake_case", "int bad_name() { return 0; }\n", "bad_name"),
+            (
+                "a variable in CapWords",
+                "int F() {\n  int Count = 1;\n  return Count;\n}\n",
+                "Count",
+            ),
+            (
+                "a constant without k",
+                "static const int limit = 1;\nint F() { return limit; }\n",
+                "limit",
+            ),
+            (
+                "an enum value without k",
+                "enum Rule { Never };\nRule F() { return Never; }\n",
+                "Never",
+            ),
+            (
+                "a parameter in snake_case",
+                "int F(int the_count) { return the_count; }\n",
+                "the_count",
+            ),
+            ("a type in camelBack", "struct outcome {\n  int code;\n};\n", "outcome"),
+        ]
+        for name, text, bad in rows:
+            with self.subTest(name):
+                result = self.tidy(text)
+                self.assertNotEqual(result.returncode, 0, result.stdout)
+                self.assertIn(f"'{bad}'", result.stdout)
+
+    def test_project_and_platform_names_taken(self):
+        result = self.tidy(
+            "typedef unsigned long DWORD;\n"
+            "struct STARTUPINFOW {\n  DWORD cb;\n  DWORD dwFlags;\n};\n"
+            "enum KeyWaitRule { kKeyWaitNever };\n"
+            "static const DWORD kLimit = 1;\n"
+            "DWORD ReadInstallerExitCode(DWORD toolExitCode, STARTUPINFOW* lpStartupInfo) {\n"
+            "  const DWORD flags = toolExitCode + kLimit + lpStartupInfo->cb;\n"
+            "  return flags + static_cast<DWORD>(kKeyWaitNever);\n}\n"
+        )
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+
+
 if __name__ == "__main__":
     unittest.main(argv=sys.argv[:1], verbosity=2)
