@@ -149,6 +149,11 @@ elseif(DPLAUNCH_SIGN_TIMESTAMP_URL)
     "DPLAUNCH_SIGN_KEY, or DPLAUNCH_SIGN_PKCS12")
 endif()
 dplaunch_check_url(DPLAUNCH_SIGN_TIMESTAMP_URL)
+# A service that takes the request and never answers would hold the build
+# without end.
+set(DPLAUNCH_SIGN_TIMESTAMP_SECONDS 60 CACHE STRING
+  "Seconds the time-stamping service has to answer, after which the build stops")
+dplaunch_check_count(DPLAUNCH_SIGN_TIMESTAMP_SECONDS)
 set(dplaunch_sign_paths)
 foreach(variable IN LISTS dplaunch_sign_files)
   if(NOT EXISTS "${${variable}}" OR IS_DIRECTORY "${${variable}}")

@@ -182,7 +182,8 @@ function(dplaunch_add_launcher name other exit_status forward file_text level wa
     COMMAND ${PROJECT_SOURCE_DIR}/cmake/sign_launcher.sh "${dplaunch_signing_python}"
             "${DPLAUNCH_OSSLSIGNCODE}" $<TARGET_FILE:${target}_unsigned> ${out} ${DPLAUNCH_RELEASE_ZIP}
             ${DPLAUNCH_RELEASE_SUMS} ${CMAKE_BINARY_DIR}/${other}.exe ${dplaunch_branding_dir}
-            "${dplaunch_time_file}" "${DPLAUNCH_SIGN_TIMESTAMP_URL}" ${dplaunch_sign_credentials}
+            "${dplaunch_time_file}" "${DPLAUNCH_SIGN_TIMESTAMP_URL}"
+            "${DPLAUNCH_SIGN_TIMESTAMP_SECONDS}" ${dplaunch_sign_credentials}
     DEPENDS ${target}_unsigned $<TARGET_FILE:${target}_unsigned> ${dplaunch_sign_paths}
             ${CMAKE_BINARY_DIR}/signing-inputs.txt ${dplaunch_branding_dir}/signed-name.txt
             ${dplaunch_branding_dir}/signed-url.txt ${dplaunch_time_depends}

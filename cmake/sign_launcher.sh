@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # sign_launcher.sh PYTHON OSSLSIGNCODE UNSIGNED OUT ZIP SUMS OTHER BRANDING
-#                  TIME_FILE TIMESTAMP_URL [CREDENTIAL...]:
+#                  TIME_FILE TIMESTAMP_URL TIMESTAMP_SECONDS [CREDENTIAL...]:
 # makes OUT, a launcher to ship, from the linked UNSIGNED: signed with
 # SHA-256 Authenticode by OSSLSIGNCODE when CREDENTIAL... are given (its own
 # arguments for the certificate and key: -certs C -key K, or -pkcs12 P),
@@ -9,7 +9,9 @@
 # program name is then written again in its Unicode form with PYTHON. The
 # signing time is the one in TIME_FILE, the source's own, so that the same
 # source, key and certificate give the same bytes; a time-stamp from
-# TIMESTAMP_URL, if given, is added last.
+# TIMESTAMP_URL, if given, is added last, and a service that has not
+# answered within TIMESTAMP_SECONDS stops the build. An interrupt of the
+# build stops the signing tool too.
 # The password, if any, comes from DPLAUNCH_SIGN_PASSWORD and reaches the
 # tools on their standard input or in their environment, never on a command
 # line; no terminal is ever asked for it. First of all OUT and the release
@@ -28,7 +30,8 @@ other=$7
 branding=$8
 time_file=$9
 timestamp_url=${10}
-shift 10
+timestamp_seconds=${11}
+shift 11
 partial="$out.signing"
 rm -f "$out" "$partial" "$partial.stamped" "$zip" "$sums"
 
@@ -36,6 +39,35 @@ fail() {
   rm -f "$partial" "$partial.stamped" "$out" "$other"
   echo "dplaunch: $*; no launcher left" >&2
   exit 1
+}
+
+# The signing tool runs in a session of its own, where it has no terminal
+# to ask for anything, so an interrupt of the build does not reach it:
+# it is passed on here, and the run ends as a failure.
+child=""
+on_signal() {
+  trap - INT TERM HUP
+  if [ -n "$child" ]; then
+    kill -TERM "$child" 2>/dev/null || true
+    wait "$child" 2>/dev/null || true
+  fi
+  fail "stopped by a signal while signing $unsigned"
+}
+trap on_signal INT TERM HUP
+
+# run_alone SECONDS COMMAND...: runs COMMAND in a session of its own, its
+# output dropped and its input as this script's, ended after SECONDS (0:
+# no limit); its status, 124 when the limit ended it.
+run_alone() {
+  local seconds=$1 status=0
+  shift
+  # Its input named, as a command in the background would get none.
+  timeout --kill-after=5 "$seconds" setsid "$@" <&0 >/dev/null &
+  child=$!
+  # A signal that arrives here runs on_signal at once.
+  wait "$child" || status=$?
+  child=""
+  return "$status"
 }
 
 if [ $# -eq 0 ]; then
@@ -74,12 +106,11 @@ status=0
 # that needs a password. An empty password, a PKCS#12 file's without one,
 # is none to read: the tool refuses to read an empty one.
 if [ -n "${DPLAUNCH_SIGN_PASSWORD:-}" ]; then
-  printf '%s' "$DPLAUNCH_SIGN_PASSWORD" |
-    setsid -w "$osslsigncode" "${arguments[@]}" -readpass - -in "$unsigned" -out "$partial" \
-      >/dev/null || status=$?
+  run_alone 0 "$osslsigncode" "${arguments[@]}" -readpass - -in "$unsigned" -out "$partial" \
+    < <(printf '%s' "$DPLAUNCH_SIGN_PASSWORD") || status=$?
 else
-  setsid -w "$osslsigncode" "${arguments[@]}" -in "$unsigned" -out "$partial" </dev/null \
-    >/dev/null || status=$?
+  run_alone 0 "$osslsigncode" "${arguments[@]}" -in "$unsigned" -out "$partial" </dev/null ||
+    status=$?
 fi
 if [ "$status" -ne 0 ] || [ ! -s "$partial" ]; then
   fail "signing $unsigned failed (osslsigncode's reason above)"
@@ -88,8 +119,13 @@ fi
   </dev/null || fail "signing $unsigned failed"
 # The time-stamp countersigns the signature as it now stands.
 if [ -n "$timestamp_url" ]; then
-  setsid -w "$osslsigncode" add -h sha256 -ts "$timestamp_url" -in "$partial" -out "$partial.stamped" \
-    </dev/null >/dev/null || fail "time-stamping $unsigned at $timestamp_url failed"
+  status=0
+  run_alone "$timestamp_seconds" "$osslsigncode" add -h sha256 -ts "$timestamp_url" \
+    -in "$partial" -out "$partial.stamped" </dev/null || status=$?
+  if [ "$status" -eq 124 ]; then
+    fail "the time-stamping service $timestamp_url did not answer within $timestamp_seconds s (DPLAUNCH_SIGN_TIMESTAMP_SECONDS)"
+  fi
+  [ "$status" -eq 0 ] || fail "time-stamping $unsigned at $timestamp_url failed"
   mv -f "$partial.stamped" "$partial"
 fi
 chmod --reference="$unsigned" "$partial"

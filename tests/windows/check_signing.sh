@@ -253,6 +253,57 @@ grep -qxF "Timestamp Server Signature verification: ok" "$work/stamped-verify.lo
     "$work/stamped/dplaunch.exe")"
 kill "$stamper"
 trap - EXIT
+
+# A time-stamping service that takes the request and never answers stops
+# the build within its time limit, with a line that names the service and
+# the limit, and nothing to ship; an interrupt stops the signing tool with
+# the build, and leaves no file of it.
+"$python" "$(dirname "$0")/silent_server.py" "$work/silent.port" &
+silent=$!
+trap 'kill "$silent" 2>/dev/null || true' EXIT
+for _ in $(seq 50); do
+  [ -s "$work/silent.port" ] && break
+  sleep 0.1
+done
+silent_url="http://127.0.0.1:$(cat "$work/silent.port")/"
+configure silent -DDPLAUNCH_SIGN_CERT="$keys/signer.pem" -DDPLAUNCH_SIGN_KEY="$keys/signer.key" \
+  -DDPLAUNCH_SIGN_TIMESTAMP_URL="$silent_url" -DDPLAUNCH_SIGN_TIMESTAMP_SECONDS=2
+started=$(date +%s)
+if timeout 100 cmake --build "$work/silent" --target release >>"$work/silent.log" 2>&1; then
+  fail "a release signed with a silent time-stamping service"
+fi
+(($(date +%s) - started < 60)) || fail "a silent time-stamping service held the build past its limit"
+grep -qF "dplaunch: the time-stamping service $silent_url did not answer within 2 s (DPLAUNCH_SIGN_TIMESTAMP_SECONDS); no launcher left" \
+  "$work/silent.log" || fail "a silent time-stamping service: $(tail -n 20 "$work/silent.log")"
+left=$(cd "$work/silent" && ls dplaunch.exe dplaunch-deploy.exe ./*.zip SHA256SUMS ./*.signing* 2>/dev/null || true)
+[ -z "$left" ] || fail "a silent time-stamping service left: $left"
+# A limit past the test's own wait, then an interrupt to the build's
+# process group, as Ctrl+C sends it, once the tool is waiting.
+configure silent -DDPLAUNCH_SIGN_TIMESTAMP_SECONDS=600
+setsid cmake --build "$work/silent" --target release >>"$work/silent.log" 2>&1 &
+build_group=$!
+waiting=""
+for _ in $(seq 300); do
+  waiting=$(pgrep -f "osslsigncode add .*$silent_url" || true)
+  [ -n "$waiting" ] && break
+  sleep 0.1
+done
+[ -n "$waiting" ] || fail "the signing tool never asked the silent service"
+kill -INT -- "-$build_group"
+for _ in $(seq 300); do
+  kill -0 "$build_group" 2>/dev/null || break
+  sleep 0.1
+done
+wait "$build_group" 2>/dev/null && fail "an interrupted build succeeded"
+sleep 0.5
+if pgrep -f "osslsigncode add .*$silent_url" >/dev/null; then
+  pkill -f "osslsigncode add .*$silent_url" || true
+  fail "the signing tool ran on after the build was interrupted"
+fi
+left=$(cd "$work/silent" && ls dplaunch.exe dplaunch-deploy.exe ./*.zip SHA256SUMS ./*.signing* 2>/dev/null || true)
+[ -z "$left" ] || fail "an interrupted signing left: $left"
+kill "$silent"
+trap - EXIT
 expect_inspect "$work/stamped/dplaunch.exe" \
   "execution level: requireAdministrator; waits for a key after a failure" requireAdministrator yes
 # The older form of time-stamp, a PKCS#9 countersignature, which Windows

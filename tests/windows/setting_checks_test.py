@@ -441,6 +441,22 @@ COUNT_ROWS = [
     )
 ]
 
+COUNT_ROWS += [
+    (
+        f"time-stamp limit {value!r}",
+        "windows-release",
+        [f"-DDPLAUNCH_SIGN_TIMESTAMP_SECONDS={value}"],
+        refusal,
+    )
+    for value, refusal in (
+        ("0", "DPLAUNCH_SIGN_TIMESTAMP_SECONDS is '0'; it must be a whole number of at least 1"),
+        ("", "DPLAUNCH_SIGN_TIMESTAMP_SECONDS is ''; it must be"),
+        ("1.5", "DPLAUNCH_SIGN_TIMESTAMP_SECONDS is '1.5'; it must be"),
+        ("60s", "DPLAUNCH_SIGN_TIMESTAMP_SECONDS is '60s'; it must be"),
+        ("30", None),
+    )
+]
+
 ROWS = (
     SWITCH_ROWS
     + [(name, "windows-release", arguments, refusal) for name, arguments, refusal in CHOICE_ROWS]
