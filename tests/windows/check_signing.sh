@@ -229,14 +229,20 @@ done
 openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=stamper" \
   -addext "extendedKeyUsage=critical,timeStamping" -keyout "$keys/stamper.key" \
   -out "$keys/stamper.pem" 2>/dev/null
+# wait_for_port FILE: waits up to 5 s for a service of the test's to write
+# the port it listens on to FILE.
+wait_for_port() {
+  for _ in $(seq 50); do
+    [ -s "$1" ] && return 0
+    sleep 0.1
+  done
+  fail "no service wrote $1"
+}
 "$python" "$(dirname "$0")/time_stamp_server.py" "$keys/stamper.pem" "$keys/stamper.key" \
   "$work/stamper.port" &
 stamper=$!
 trap 'kill "$stamper" 2>/dev/null || true' EXIT
-for _ in $(seq 50); do
-  [ -s "$work/stamper.port" ] && break
-  sleep 0.1
-done
+wait_for_port "$work/stamper.port"
 configure stamped -DDPLAUNCH_SIGN_CERT="$keys/signer.pem" -DDPLAUNCH_SIGN_KEY="$keys/signer.key" \
   -DDPLAUNCH_PRODUCT_NAME="$product" -DDPLAUNCH_COMPANY_NAME="$company" -DDPLAUNCH_PRODUCT_URL="$url" \
   -DDPLAUNCH_SIGN_TIMESTAMP_URL="http://127.0.0.1:$(cat "$work/stamper.port")/"
@@ -261,10 +267,7 @@ trap - EXIT
 "$python" "$(dirname "$0")/silent_server.py" "$work/silent.port" &
 silent=$!
 trap 'kill "$silent" 2>/dev/null || true' EXIT
-for _ in $(seq 50); do
-  [ -s "$work/silent.port" ] && break
-  sleep 0.1
-done
+wait_for_port "$work/silent.port"
 silent_url="http://127.0.0.1:$(cat "$work/silent.port")/"
 configure silent -DDPLAUNCH_SIGN_CERT="$keys/signer.pem" -DDPLAUNCH_SIGN_KEY="$keys/signer.key" \
   -DDPLAUNCH_SIGN_TIMESTAMP_URL="$silent_url" -DDPLAUNCH_SIGN_TIMESTAMP_SECONDS=2
@@ -418,9 +421,11 @@ done
 echo 1700000000 >"$work/direct-time.txt"
 if "$source_dir/cmake/sign_launcher.sh" "$python" osslsigncode "$work/unsigned/dplaunch.exe" \
   "$work/direct.exe" "$work/direct.zip" "$work/direct.sums" "$work/direct-other.exe" "$work/unsigned/branding" \
-  "$work/direct-time.txt" "" -certs "$keys/signer.pem" -key "$keys/stranger.key" >"$work/direct.log" 2>&1; then
+  "$work/direct-time.txt" "" 60 -certs "$keys/signer.pem" -key "$keys/stranger.key" >"$work/direct.log" 2>&1; then
   fail "signing with the wrong key succeeded"
 fi
+grep -qF "key values mismatch" "$work/direct.log" ||
+  fail "signing with the wrong key failed otherwise: $(cat "$work/direct.log")"
 for file in direct.exe direct.zip direct.sums direct-other.exe; do
   [ ! -e "$work/$file" ] || fail "the signing step left $file behind"
 done

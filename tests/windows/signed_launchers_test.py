@@ -54,6 +54,7 @@ def sign(length):
             os.path.join(folder, "branding"),
             os.path.join(folder, "time.txt"),
             "",
+            "60",
             "-certs",
             os.path.join(keys, "signer.pem"),
             "-key",

@@ -280,6 +280,22 @@ def load_command():
     return runpy.run_path(path, run_name="wine_tests_command")
 
 
+def run_main(command, argv):
+    """(exit status, what it printed on either output, the suite it would
+    have run, or None) of scripts/wine-tests called with ARGV, no case run."""
+    out = io.StringIO()
+    status = None
+    with mock.patch.object(sys, "argv", argv), mock.patch.object(
+        wine_suite, "run_suite", return_value=0
+    ) as run_suite, contextlib.redirect_stdout(out), contextlib.redirect_stderr(out):
+        try:
+            command["main"]()
+        except SystemExit as ended:
+            status = ended.code
+    ran = run_suite.call_args[0][0] if run_suite.called else None
+    return status, out.getvalue(), ran
+
+
 class Command(unittest.TestCase):
     """scripts/wine-tests ends with the status of the counts it prints."""
 
@@ -323,18 +339,10 @@ class Command(unittest.TestCase):
         for name, arguments, said in rows:
             with self.subTest(name):
                 argv = ["wine-tests", "--stand-ins", self.folder, *arguments]
-                out = io.StringIO()
-                with mock.patch.object(sys, "argv", argv), mock.patch.object(
-                    wine_suite, "run_suite", return_value=0
-                ) as run_suite, contextlib.redirect_stdout(out), contextlib.redirect_stderr(
-                    out
-                ), self.assertRaises(
-                    SystemExit
-                ) as ended:
-                    self.command["main"]()
-                self.assertEqual(ended.exception.code, 2)
-                self.assertFalse(run_suite.called)
-                self.assertIn(said, out.getvalue())
+                status, out, ran = run_main(self.command, argv)
+                self.assertEqual(status, 2)
+                self.assertIsNone(ran)
+                self.assertIn(said, out)
 
     def test_status_follows_the_counts(self):
         rows = [
@@ -388,17 +396,7 @@ class GivenLaunchers(unittest.TestCase):
     def run_command(self, *arguments):
         """(exit status, what it printed on either output, the suite it ran)."""
         argv = ["wine-tests", "--stand-ins", self.folder, *arguments, BUILT["default"]]
-        out = io.StringIO()
-        with mock.patch.object(sys, "argv", argv), mock.patch.object(
-            wine_suite, "run_suite", return_value=0
-        ) as run_suite, contextlib.redirect_stdout(out), contextlib.redirect_stderr(
-            out
-        ), self.assertRaises(
-            SystemExit
-        ) as ended:
-            self.command["main"]()
-        ran = run_suite.call_args[0][0] if run_suite.called else None
-        return ended.exception.code, out.getvalue(), ran
+        return run_main(self.command, argv)
 
     def test_settings_read(self):
         rows = [
