@@ -5,7 +5,7 @@
 // shell-open (ShellExecuteExW "open", as Explorer starts a program), hidden
 // (a new console whose window is hidden), no-window (CREATE_NO_WINDOW),
 // detached (DETACHED_PROCESS) and shared (a new console in which cmd.exe
-// runs the launcher). A launcher still running after 3 seconds has
+// runs the launcher). A launcher still running after 5 seconds has
 // its console screen read; once the screen asks for a key, this checks that
 // the launcher still runs and types one. It writes to window-record.txt
 // what it saw: "screen=" lines, "waited=yes" or "waited=no", "status=0x..."
@@ -27,7 +27,7 @@
 namespace {
 
 const wchar_t kWaitText[] = L"Press any key to close this window.";
-const DWORD kSettleMilliseconds = 3000;
+const DWORD kSettleMilliseconds = 5000;
 
 std::string ToUtf8(const std::wstring& text) {
   if (text.empty()) {
@@ -175,7 +175,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
   bool ended = false;
   // Attached to the launcher's console, this program would be counted
   // there as a second process, which rules the wait out: so it looks only
-  // once the launcher has had time to end or to start waiting.
+  // once the launcher has had time to end or to start waiting, with room
+  // for a loaded machine.
   ended = WaitForSingleObject(launcher, kSettleMilliseconds) == WAIT_OBJECT_0;
   const ULONGLONG deadline = GetTickCount64() + limit * 1000ull;
   while (!ended && GetTickCount64() < deadline) {
