@@ -1,5 +1,7 @@
 #include "key_wait.h"
 
+#include "platform/exported_function.h"
+
 typedef HWND(WINAPI* GetConsoleWindowFunction)();
 typedef DWORD(WINAPI* GetConsoleProcessListFunction)(LPDWORD list, DWORD count);
 typedef BOOL(WINAPI* IsWindowVisibleFunction)(HWND window);
@@ -27,13 +29,6 @@ static const char* const kNewerCallNames[kNewerCallCount] = {
 // forms.
 static const BYTE kLoneKeys[32] = {0, 0, 0x17, 0, 0,    0, 0, 0, 0, 0, 0, 0x18, 0, 0, 0, 0,
                                    0, 0, 0x03, 0, 0x3F, 0, 0, 0, 0, 0, 0, 0,    0, 0, 0, 0};
-
-// The detour through void (*)() is the generic function pointer that
-// compilers accept between unrelated function types without a warning.
-template <typename Function>
-static Function AsFunction(FARPROC address) {
-  return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(address));
-}
 
 // Whether the console is a window that a person sees and that closes, with
 // the lines in it, when the launcher ends. Where a call is missing, nobody

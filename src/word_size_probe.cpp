@@ -1,6 +1,6 @@
 #include "word_size_probe.h"
 
-#include "platform/windows_services.h"
+#include "platform/exported_function.h"
 
 typedef UINT(WINAPI* GetSystemWow64DirectoryWFunction)(LPWSTR buffer, UINT size);
 
@@ -16,10 +16,8 @@ int IsWindows64Bit() {
   if (address == nullptr) {
     return 0;
   }
-  // The detour through void (*)() is the generic function pointer that
-  // compilers accept between unrelated function types without a warning.
   GetSystemWow64DirectoryWFunction getSystemWow64Directory =
-      reinterpret_cast<GetSystemWow64DirectoryWFunction>(reinterpret_cast<void (*)()>(address));
+      AsFunction<GetSystemWow64DirectoryWFunction>(address);
   WCHAR scratch[MAX_PATH];
   if (getSystemWow64Directory(scratch, MAX_PATH) != 0) {
     // Non-zero also when it asks for a larger buffer: only 64-bit has one.

@@ -11,13 +11,13 @@ python3-cryptography)."""
 import hashlib
 import sys
 
-from asn1crypto import cms
+from asn1crypto import algos, core
 from cryptography.exceptions import InvalidSignature
 from cryptography.hazmat.primitives import hashes
 from cryptography.hazmat.primitives.asymmetric import ec, padding, rsa
 from cryptography.x509 import load_der_x509_certificate
 from pe_file import DIRECTORY_CERTIFICATES, pe_header, read_directory, unpack, Unreadable
-from signature_info import read_elements, read_signature
+from signature_info import read_signature, signer_certificate
 
 DIGESTS = {
     "sha1": hashes.SHA1,
@@ -49,39 +49,15 @@ def file_digest(data, algorithm):
 def signed_content(signed):
     """The SpcIndirectDataContent's contents (what its signed digest is of)
     and the file digest it holds, with that digest's algorithm."""
-    content = signed["encap_content_info"]["content"].dump()
-    ((tag, body),) = read_elements(content)
-    # The content comes inside its explicit [0] tag.
-    if tag == 0xA0:
-        ((tag, body),) = read_elements(body)
-    if tag != 0x30:
-        raise Unreadable("the signed content is not a SEQUENCE")
-    parts = list(read_elements(body))
-    if len(parts) != 2 or parts[1][0] != 0x30:
-        raise Unreadable("the signed content holds no digest")
-    algorithm_part, digest_part = list(read_elements(parts[1][1]))
-    algorithm = cms.DigestAlgorithm.load(
-        bytes([0x30]) + der_length(algorithm_part[1]) + algorithm_part[1]
+    content = signed["encap_content_info"]["content"].parsed
+    if not isinstance(content, core.Sequence) or len(content) != 2:
+        raise Unreadable("the signed content is no SpcIndirectDataContent")
+    file_digest_info = algos.DigestInfo.load(content[1].dump())
+    return (
+        content.contents,
+        file_digest_info["digest_algorithm"]["algorithm"].native,
+        file_digest_info["digest"].native,
     )
-    if digest_part[0] != 0x04:
-        raise Unreadable("the file digest is not an OCTET STRING")
-    return body, algorithm["algorithm"].native, digest_part[1]
-
-
-def der_length(contents):
-    size = len(contents)
-    if size < 0x80:
-        return bytes([size])
-    encoded = size.to_bytes((size.bit_length() + 7) // 8, "big")
-    return bytes([0x80 | len(encoded)]) + encoded
-
-
-def signer_certificate(signed, signer):
-    serial = signer["sid"].chosen["serial_number"].native
-    for choice in signed["certificates"]:
-        if choice.chosen.serial_number == serial:
-            return load_der_x509_certificate(choice.chosen.dump())
-    raise Mismatch("the signer's certificate is not in the signature")
 
 
 def check(data):
@@ -100,7 +76,10 @@ def check(data):
         raise Unreadable(f"signed attributes in {attribute_algorithm}")
     if digests != [hashlib.new(attribute_algorithm, body).digest()]:
         raise Mismatch("the signed attributes do not hold the digest of the signed content")
-    key = signer_certificate(signed, signer).public_key()
+    certificate = signer_certificate(signed, signer)
+    if certificate is None:
+        raise Mismatch("the signer's certificate is not in the signature")
+    key = load_der_x509_certificate(certificate.dump()).public_key()
     # The signature is over the attributes as a SET OF, whatever tag they
     # carry in the signer's record.
     message = bytes([0x31]) + attributes.dump()[1:]

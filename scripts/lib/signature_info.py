@@ -65,14 +65,29 @@ def read_opus_info(value, info):
             info["url"] = text.decode("latin-1")
 
 
+def signer_certificate(signed, signer):
+    """The certificate in SIGNED that SIGNER names by issuer and serial
+    number, or None."""
+    identifier = signer["sid"]
+    if identifier.name != "issuer_and_serial_number":
+        return None
+    for choice in signed["certificates"]:
+        certificate = choice.chosen
+        if (
+            certificate.issuer == identifier.chosen["issuer"]
+            and certificate.serial_number == identifier.chosen["serial_number"].native
+        ):
+            return certificate
+    return None
+
+
 def read_info(data):
     signed = read_signature(data)
     signer = signed["signer_infos"][0]
     info = {}
-    serial = signer["sid"].chosen["serial_number"].native
-    for choice in signed["certificates"]:
-        if choice.chosen.serial_number == serial:
-            info["signer"] = choice.chosen.subject.human_friendly
+    certificate = signer_certificate(signed, signer)
+    if certificate is not None:
+        info["signer"] = certificate.subject.human_friendly
     for attribute in signer["signed_attrs"]:
         kind = attribute["type"].dotted
         if kind == OPUS_INFO:

@@ -204,9 +204,8 @@ def start(suite, folder, command, env=None, how="file", results=(), hold_input=F
     "console" (on a terminal). RESULTS names files in FOLDER where a client
     writes the status it read. HOLD_INPUT keeps its standard input open, and
     a run still going after SECONDS (default RUN_SECONDS) is ended and counts
-    as timed out. A run
-    that meets Wine's own start failure is reported through suite.note and
-    made once more."""
+    as timed out. A run that meets Wine's own start failure is reported
+    through suite.note and made once more."""
     for attempt in (1, 2):
         output, status, timed_out = start_once(
             suite.prefix, folder, command, env or {}, how, hold_input, seconds

@@ -38,9 +38,8 @@ class Suite:
     pattern: str
     verbose: bool
     build_root: str
-    # When the launcher waits for a key, and what its manifest asks for.
+    # When the launcher waits for a key.
     wait_for_key: str = "never"
-    execution_level: str = ""
     # What the --tool-status and --deploy launchers write to files and pipes.
     tool_status_file_text: str = ""
     deploy_file_text: str = ""

@@ -140,7 +140,14 @@ class ConsoleWindows(WineCase):
             with self.subTest(name):
                 folder = self.package("no-wait-terminal")
                 os.remove(os.path.join(folder, self.tool))
-                run = self.launch_held(folder, how="console")
+                run = self.start(
+                    folder,
+                    "wine",
+                    "dplaunch.exe",
+                    how="console",
+                    hold_input=True,
+                    seconds=AT_ONCE_SECONDS,
+                )
                 run.output = expected.console_text(run.output)
                 self.expect_run(
                     run,
@@ -170,8 +177,3 @@ class ConsoleWindows(WineCase):
                 read = harness.read_text(os.path.join(folder, "wsh-result.txt"))
                 if read is None or read.strip() != f"status={self.failure_status()}":
                     self.fail(f"WSH read {read!r}")
-
-    def launch_held(self, folder, how):
-        return self.start(
-            folder, "wine", "dplaunch.exe", how=how, hold_input=True, seconds=AT_ONCE_SECONDS
-        )
