@@ -1,5 +1,6 @@
 #include "key_wait.h"
 
+#include "failure_advice.h"
 #include "platform/exported_function.h"
 
 typedef HWND(WINAPI* GetConsoleWindowFunction)();
@@ -72,7 +73,7 @@ static bool IsKeyPress(const INPUT_RECORD* record) {
 // Kept out of the entry: inlined there, it takes the code past another
 // file block.
 [[gnu::noinline]] void WaitForKeyBeforeClosing(ConsoleOutput* output, KeyWaitRule rule,
-                                               LaunchOutcome outcome) {
+                                               LaunchOutcome outcome, const LaunchRecord* record) {
   if (rule == kKeyWaitNever || (rule == kKeyWaitAfterFailure && outcome.end == kToolEnded)) {
     return;
   }
@@ -96,12 +97,14 @@ static bool IsKeyPress(const INPUT_RECORD* record) {
   }
   // Keys pressed while the tool ran were meant for it, not for this.
   if (IsOwnVisibleConsole(kernel32, user32) && FlushConsoleInputBuffer(input)) {
-    WriteFormatted(output, L"Press any key to close this window.\n");
-    INPUT_RECORD record;
+    // Only here, where a person reads the window before it closes.
+    WriteFailureAdvice(output, outcome, record);
+    WriteFormatted(output, "Press any key to close this window.\n");
+    INPUT_RECORD event;
     DWORD read = 0;
     // A failed read means the console is gone, and nobody is left to wait for.
-    while (ReadConsoleInputW(input, &record, 1, &read)) {
-      if (read == 1 && IsKeyPress(&record)) {
+    while (ReadConsoleInputW(input, &event, 1, &read)) {
+      if (read == 1 && IsKeyPress(&event)) {
         break;
       }
     }

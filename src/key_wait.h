@@ -13,8 +13,10 @@ enum KeyWaitRule {
 // Keeps a run's lines on screen where they would vanish with the window:
 // when the rule asks for it and the launcher is alone in a visible console
 // window of its own, with its input and output there, on an interactive
-// window station, it writes a line saying that a key closes the window and
-// waits for a key press. Everywhere else it returns at once.
-void WaitForKeyBeforeClosing(ConsoleOutput* output, KeyWaitRule rule, LaunchOutcome outcome);
+// window station, it writes what a person can do about the run's failure,
+// if any, then a line saying that a key closes the window, and waits for a
+// key press. Everywhere else it returns at once and writes nothing.
+void WaitForKeyBeforeClosing(ConsoleOutput* output, KeyWaitRule rule, LaunchOutcome outcome,
+                             const LaunchRecord* record);
 
 #endif

@@ -16,4 +16,28 @@ struct LaunchOutcome {
   DWORD code;
 };
 
+// The steps that failed in a run, a bit each. A failed query of the current
+// directory is none of them: its system text is all there is to say.
+enum : DWORD {
+  kFailedMemory = 1,           // no storage: nothing was started
+  kFailedDirectoryLength = 2,  // too long for the platform: nothing was started
+  kFailedStart = 4,            // the process creation failed with the outcome's code
+  kFailedWait = 8,             // the tool was started and may still run
+  kFailedExitCode = 16         // the tool's exit code could not be read
+};
+
+// What a run looked for and tried, for a person who has to act on a
+// failure; kept until the launcher ends, when ReleaseLaunchRecord gives the
+// paths back to the heap.
+struct LaunchRecord {
+  DWORD failures;
+  HANDLE heap;
+  const wchar_t* toolName;  // null until the word-size probe has answered
+  // The tool's path beside the launcher where it was looked for and was not
+  // a file; null where it was one, or where the launcher's folder is unknown.
+  wchar_t* besideLauncher;
+  wchar_t* toolPath;  // what was started or tried; null before the look-up
+  WCHAR currentDirectory[MAX_PATH];
+};
+
 #endif

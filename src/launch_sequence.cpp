@@ -5,16 +5,21 @@
 #include "wide_string_copy.h"
 #include "word_size_probe.h"
 
-LaunchOutcome RunLaunchSequence(ConsoleOutput* output, const wchar_t* arguments) {
-  WriteFormatted(output, L"Running dpinst depending on the underlying platform\n");
+LaunchOutcome RunLaunchSequence(ConsoleOutput* output, const wchar_t* arguments,
+                                LaunchRecord* record) {
+  record->failures = 0;
+  record->besideLauncher = nullptr;
+  record->toolPath = nullptr;
+  WriteFormatted(output, "Running dpinst depending on the underlying platform\n");
 
   const wchar_t* toolName = L"dpinst86.exe";
   if (IsWindows64Bit()) {
-    WriteFormatted(output, L"We are on a 64-bit OS.\n");
+    WriteFormatted(output, "We are on a 64-bit OS.\n");
     toolName = L"dpinst64.exe";
   } else {
-    WriteFormatted(output, L"We are on a 32-bit OS.\n");
+    WriteFormatted(output, "We are on a 32-bit OS.\n");
   }
+  record->toolName = toolName;
 
   // CreateProcessW may write into its command line, so it gets a heap copy
   // rather than the constant. It is never shortened: one too long for the
@@ -23,12 +28,14 @@ LaunchOutcome RunLaunchSequence(ConsoleOutput* output, const wchar_t* arguments)
   const DWORD capacity =
       MeasureWideString(toolName) + 1 + (argumentsLength != 0 ? argumentsLength + 1 : 0);
   HANDLE heap = GetProcessHeap();
+  record->heap = heap;
   wchar_t* commandLine = nullptr;
   if (heap != nullptr) {
     commandLine = static_cast<wchar_t*>(HeapAlloc(heap, 0, capacity * sizeof(wchar_t)));
   }
   if (commandLine == nullptr) {
-    WriteFormatted(output, L"Out of memory.\n");
+    WriteFormatted(output, "Out of memory.\n");
+    record->failures = kFailedMemory;
     return {kLaunchFailed, ERROR_NOT_ENOUGH_MEMORY};
   }
   // Sized for the whole name and arguments, so neither copy can fall short.
@@ -45,16 +52,18 @@ LaunchOutcome RunLaunchSequence(ConsoleOutput* output, const wchar_t* arguments)
   STARTUPINFOW startupInfo = {};
   startupInfo.cb = sizeof(startupInfo);
 
-  WCHAR directory[MAX_PATH];
+  WCHAR* directory = record->currentDirectory;
   const DWORD directoryLength = GetCurrentDirectoryW(MAX_PATH, directory);
   if (directoryLength == 0) {
+    // The system's line says it all; a person has nothing to add to it.
     const DWORD code = ReportSystemError(output, L"GetCurrentDirectory()");
     HeapFree(heap, 0, commandLine);
     return {kLaunchFailed, code};
   }
   if (directoryLength > MAX_PATH) {
-    WriteFormatted(output, L"Buffer too small; need %d characters\n",
+    WriteFormatted(output, "Buffer too small; need %d characters\n",
                    static_cast<int>(directoryLength));
+    record->failures = kFailedDirectoryLength;
     HeapFree(heap, 0, commandLine);
     return {kLaunchFailed, ERROR_INSUFFICIENT_BUFFER};
   }
@@ -62,9 +71,11 @@ LaunchOutcome RunLaunchSequence(ConsoleOutput* output, const wchar_t* arguments)
   // Named by its full path, the tool comes from the package and never from
   // PATH; its command line starts with its bare name, and no handle of the
   // launcher's reaches it.
-  wchar_t* toolPath = FindPackageTool(heap, directory, toolName);
+  wchar_t* toolPath = FindPackageTool(heap, directory, toolName, &record->besideLauncher);
+  record->toolPath = toolPath;
   if (toolPath == nullptr) {
-    WriteFormatted(output, L"Out of memory.\n");
+    WriteFormatted(output, "Out of memory.\n");
+    record->failures = kFailedMemory;
     HeapFree(heap, 0, commandLine);
     return {kLaunchFailed, ERROR_NOT_ENOUGH_MEMORY};
   }
@@ -73,9 +84,10 @@ LaunchOutcome RunLaunchSequence(ConsoleOutput* output, const wchar_t* arguments)
   LaunchOutcome outcome = {kLaunchFailed, 0};
   if (CreateProcessW(toolPath, commandLine, nullptr, nullptr, FALSE, 0, nullptr, directory,
                      &startupInfo, &processInformation)) {
-    WriteFormatted(output, L"CreateProcess succeeded\n");
+    WriteFormatted(output, "CreateProcess succeeded\n");
   } else {
     outcome.code = ReportSystemError(output, L"CreateProcess()");
+    record->failures = kFailedStart;
   }
 
   if (processInformation.hProcess != nullptr) {
@@ -84,29 +96,39 @@ LaunchOutcome RunLaunchSequence(ConsoleOutput* output, const wchar_t* arguments)
     FlushConsoleOutput(output);
     const bool ended = WaitForSingleObject(processInformation.hProcess, INFINITE) == WAIT_OBJECT_0;
     if (ended) {
-      WriteFormatted(output, L"Process finished.\n");
+      WriteFormatted(output, "Process finished.\n");
     } else {
       ReportSystemError(output, L"WaitForSingleObject");
+      record->failures = kFailedWait;
     }
 
     // Starts at 0 so the thread line is defined even if both queries fail.
     DWORD exitCode = 0;
     if (GetExitCodeProcess(processInformation.hProcess, &exitCode)) {
-      WriteFormatted(output, L"Process exit code = 0x%X\n", exitCode);
+      WriteFormatted(output, "Process exit code = 0x%X\n", exitCode);
       outcome = {ended ? kToolEnded : kToolEndUnknown, exitCode};
     } else {
       outcome.code = ReportSystemError(output, L"GetExitCodeProcess()");
+      record->failures |= kFailedExitCode;
     }
     GetExitCodeThread(processInformation.hThread, &exitCode);
-    WriteFormatted(output, L"Thread exit code = 0x%X\n", exitCode);
+    WriteFormatted(output, "Thread exit code = 0x%X\n", exitCode);
 
     CloseHandle(processInformation.hProcess);
     CloseHandle(processInformation.hThread);
   } else {
-    WriteFormatted(output, L"No process created\n");
+    WriteFormatted(output, "No process created\n");
   }
 
-  HeapFree(heap, 0, toolPath);
   HeapFree(heap, 0, commandLine);
   return outcome;
+}
+
+void ReleaseLaunchRecord(LaunchRecord* record) {
+  if (record->toolPath != nullptr) {
+    HeapFree(record->heap, 0, record->toolPath);
+  }
+  if (record->besideLauncher != nullptr) {
+    HeapFree(record->heap, 0, record->besideLauncher);
+  }
 }

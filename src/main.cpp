@@ -29,12 +29,14 @@ extern "C" [[noreturn]] void StartLauncherProcess() {
   // however the launcher was called.
   const wchar_t* arguments = L"";
 #endif
-  const LaunchOutcome outcome = RunLaunchSequence(&output, arguments);
+  LaunchRecord record;
+  const LaunchOutcome outcome = RunLaunchSequence(&output, arguments, &record);
   // Nothing flushes at exit but this: the process ends right after it.
   FlushConsoleOutput(&output);
 #if defined(DPLAUNCH_KEY_WAIT_RULE)
   // After every line, so the wait changes none of them, nor the status.
-  WaitForKeyBeforeClosing(&output, DPLAUNCH_KEY_WAIT_RULE, outcome);
+  WaitForKeyBeforeClosing(&output, DPLAUNCH_KEY_WAIT_RULE, outcome, &record);
 #endif
+  ReleaseLaunchRecord(&record);
   ExitProcess(SelectExitStatus(DPLAUNCH_EXIT_STATUS_RULE, outcome));
 }

@@ -12,7 +12,7 @@ DWORD ReportSystemError(ConsoleOutput* output, const wchar_t* label) {
   if (length == 0) {
     return code;
   }
-  WriteFormatted(output, L"ERROR: %s: 0x%X: %s\n", label, code, text);
+  WriteFormatted(output, "ERROR: %s: 0x%X: %s\n", label, code, text);
   LocalFree(text);
   return code;
 }

@@ -93,7 +93,9 @@ static DWORD MeasureFolder(const wchar_t* path) {
   return folderLength;
 }
 
-wchar_t* FindPackageTool(HANDLE heap, const wchar_t* currentDirectory, const wchar_t* toolName) {
+wchar_t* FindPackageTool(HANDLE heap, const wchar_t* currentDirectory, const wchar_t* toolName,
+                         wchar_t** besideLauncher) {
+  *besideLauncher = nullptr;
   // Out of storage on the way, nothing is started: falling back to the
   // current directory then could start a tool the package does not hold.
   wchar_t* launcherPath = nullptr;
@@ -118,7 +120,7 @@ wchar_t* FindPackageTool(HANDLE heap, const wchar_t* currentDirectory, const wch
       if (isFile) {
         return candidate;
       }
-      HeapFree(heap, 0, candidate);
+      *besideLauncher = candidate;
     }
   }
   return JoinFolderAndName(heap, currentDirectory, MeasureWideString(currentDirectory), toolName);

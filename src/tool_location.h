@@ -10,7 +10,10 @@
 // PATH or in the system folders. Only a launcher path that cannot be read
 // means the current directory alone. The path lives on heap and is released
 // by the caller; null means no storage on the way, and then nothing is to be
-// started.
-wchar_t* FindPackageTool(HANDLE heap, const wchar_t* currentDirectory, const wchar_t* toolName);
+// started. *besideLauncher gets the path beside the launcher where that was
+// looked at and is no file, else null; it too lives on heap, for the caller
+// to release, also when the result is null.
+wchar_t* FindPackageTool(HANDLE heap, const wchar_t* currentDirectory, const wchar_t* toolName,
+                         wchar_t** besideLauncher);
 
 #endif

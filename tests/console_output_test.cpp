@@ -44,7 +44,7 @@ TEST_F(ConsoleOutputTest, WideTextIsLatin1WithQuestionMarksBeyond) {
   Open(FILE_TYPE_DISK);
   const wchar_t text[] = {0x41,  0x01,   0x7F,   0xA0,   0xE9,   0xFF,
                           0x100, 0x20AC, 0xD83D, 0xDE00, 0xFFFF, 0};
-  WriteFormatted(&output, L"[%s]", text);
+  WriteFormatted(&output, "[%s]", text);
   EXPECT_EQ(Flushed(), std::string("[A\x01\x7F\xA0\xE9\xFF?????]"));
 }
 
@@ -109,7 +109,7 @@ TEST_F(ConsoleOutputTest, WideTextIsUtf8WhereTheBuildSaysSo) {
     Open(FILE_TYPE_DISK, kFileTextUtf8);
     std::vector<wchar_t> text = utf8.text;
     text.push_back(L'\0');
-    WriteFormatted(&output, L"[%s]", text.data());
+    WriteFormatted(&output, "[%s]", text.data());
     EXPECT_EQ(Flushed(), "[" + utf8.expected + "]") << utf8.name;
   }
 }
@@ -122,8 +122,8 @@ TEST_F(ConsoleOutputTest, HighHalfAtTheEndOfACallIsLone) {
     Open(type, kFileTextUtf8);
     const wchar_t high[] = {0xD83D, 0};
     const wchar_t low[] = {0xDE00, 0};
-    WriteFormatted(&output, L"%s", high);
-    WriteFormatted(&output, L"%s\n", low);
+    WriteFormatted(&output, "%s", high);
+    WriteFormatted(&output, "%s\n", low);
     EXPECT_EQ(Flushed(), "\xEF\xBF\xBD\xEF\xBF\xBD\r\n") << type;
   }
 }
@@ -134,7 +134,7 @@ TEST_F(ConsoleOutputTest, Utf8LettersAcrossTheBufferEdgeStayWhole) {
   Open(FILE_TYPE_PIPE, kFileTextUtf8);
   std::vector<wchar_t> text(510, L'a');
   text.insert(text.end(), {0xD83D, 0xDE00, 0x436, 0xD83D, 0});
-  WriteFormatted(&output, L"%s", text.data());
+  WriteFormatted(&output, "%s", text.data());
   EXPECT_EQ(Fake().writeSizes, std::vector<DWORD>{512});
   EXPECT_EQ(Flushed(), std::string(510, 'a') + "\xF0\x9F\x98\x80\xD0\xB6\xEF\xBF\xBD");
   EXPECT_EQ(Fake().writeSizes, (std::vector<DWORD>{512, 7}));
@@ -144,40 +144,40 @@ TEST_F(ConsoleOutputTest, ConsoleGetsUtf16WhateverTheFileText) {
   MakeStdoutAConsole();
   OpenConsoleOutput(&output, kFileTextUtf8);
   const wchar_t text[] = {0xE9, 0xD83D, 0xDE00, 0xDE00, 0};
-  WriteFormatted(&output, L"%s\n", text);
+  WriteFormatted(&output, "%s\n", text);
   EXPECT_EQ(Fake().consoleWritten, u"\u00e9\U0001F600\xDE00\r\n");
   EXPECT_TRUE(Fake().written.empty());
 }
 
 TEST_F(ConsoleOutputTest, EveryLineFeedBecomesCarriageReturnLineFeed) {
   Open(FILE_TYPE_DISK);
-  WriteFormatted(&output, L"a\nb\r\n%s\n", L"text\r\n");
+  WriteFormatted(&output, "a\nb\r\n%s\n", L"text\r\n");
   EXPECT_EQ(Flushed(), "a\r\nb\r\r\ntext\r\r\n\r\n");
 }
 
 TEST_F(ConsoleOutputTest, Numbers) {
   struct NumberCase {
-    const wchar_t* format;
+    const char* format;
     DWORD unsignedValue;
     int signedValue;
     std::string expected;
   };
   const NumberCase cases[] = {
-      {L"0x%X", 0, 0, "0x0"},
-      {L"0x%X", 0xFF, 0, "0xFF"},
-      {L"0x%X", 267, 0, "0x10B"},
-      {L"0x%X", 0xC0000005u, 0, "0xC0000005"},
-      {L"0x%X", 0xFFFFFFFFu, 0, "0xFFFFFFFF"},
-      {L"%d", 0, 0, "0"},
-      {L"%d", 0, 301, "301"},
-      {L"%d", 0, -1, "-1"},
-      {L"%d", 0, INT_MAX, "2147483647"},
-      {L"%d", 0, INT_MIN, "-2147483648"},
+      {"0x%X", 0, 0, "0x0"},
+      {"0x%X", 0xFF, 0, "0xFF"},
+      {"0x%X", 267, 0, "0x10B"},
+      {"0x%X", 0xC0000005u, 0, "0xC0000005"},
+      {"0x%X", 0xFFFFFFFFu, 0, "0xFFFFFFFF"},
+      {"%d", 0, 0, "0"},
+      {"%d", 0, 301, "301"},
+      {"%d", 0, -1, "-1"},
+      {"%d", 0, INT_MAX, "2147483647"},
+      {"%d", 0, INT_MIN, "-2147483648"},
   };
   for (const NumberCase& number : cases) {
     ResetFake();
     Open(FILE_TYPE_DISK);
-    if (number.format[1] == L'd') {
+    if (number.format[1] == 'd') {
       WriteFormatted(&output, number.format, number.signedValue);
     } else {
       WriteFormatted(&output, number.format, number.unsignedValue);
@@ -188,7 +188,7 @@ TEST_F(ConsoleOutputTest, Numbers) {
 
 TEST_F(ConsoleOutputTest, PerCentSignsThatAreNoConversion) {
   Open(FILE_TYPE_DISK);
-  WriteFormatted(&output, L"100%% %q %");
+  WriteFormatted(&output, "100%% %q %");
   EXPECT_EQ(Flushed(), "100% %q %");
 }
 
@@ -205,8 +205,8 @@ TEST_F(ConsoleOutputTest, DevicesGetEachCallAtOnceFilesAndPipesWait) {
   for (const DeviceCase& device : devices) {
     ResetFake();
     Open(device.type);
-    WriteFormatted(&output, L"one \u00e9\u0436\n");
-    WriteFormatted(&output, L"two %s\n", L"x");
+    WriteFormatted(&output, "one \xE9%s\n", L"\u0436");
+    WriteFormatted(&output, "two %s\n", L"x");
     EXPECT_EQ(Fake().written, device.unbuffered ? "one \xE9?\r\ntwo x\r\n" : "") << device.type;
     EXPECT_EQ(Fake().writeSizes.size(), device.unbuffered ? 2u : 0u) << device.type;
     EXPECT_EQ(Flushed(), "one \xE9?\r\ntwo x\r\n") << device.type;
@@ -217,9 +217,9 @@ TEST_F(ConsoleOutputTest, DevicesGetEachCallAtOnceFilesAndPipesWait) {
 TEST_F(ConsoleOutputTest, ConsoleGetsEachCallAtOnceInUtf16) {
   OpenConsole();
   const wchar_t text[] = {0xE9, 0x436, 0xD83D, 0xDE00, 0xFFFF, 0};
-  WriteFormatted(&output, L"0x%X %d: %s\n", 0xC1u, -3, text);
+  WriteFormatted(&output, "0x%X %d: %s\n", 0xC1u, -3, text);
   EXPECT_EQ(Fake().consoleWritten, u"0xC1 -3: \u00e9\u0436\U0001F600\uFFFF\r\n");
-  WriteFormatted(&output, L"a\r\n");
+  WriteFormatted(&output, "a\r\n");
   EXPECT_EQ(Fake().consoleWritten, u"0xC1 -3: \u00e9\u0436\U0001F600\uFFFF\r\na\r\r\n");
   // One write for each call, and never bytes.
   EXPECT_EQ(Fake().writeSizes, (std::vector<DWORD>{16, 4}));
@@ -231,7 +231,7 @@ TEST_F(ConsoleOutputTest, ConsoleGetsEachCallAtOnceInUtf16) {
 TEST_F(ConsoleOutputTest, PartialConsoleWritesAreCompleted) {
   OpenConsole();
   Fake().writeLimit = 5;
-  WriteFormatted(&output, L"\u0436welve units");
+  WriteFormatted(&output, "%swelve units", L"\u0436");
   EXPECT_EQ(Fake().consoleWritten, u"\u0436welve units");
   EXPECT_EQ(Fake().writeSizes, (std::vector<DWORD>{5, 5, 2}));
 }
@@ -239,9 +239,9 @@ TEST_F(ConsoleOutputTest, PartialConsoleWritesAreCompleted) {
 TEST_F(ConsoleOutputTest, FailedConsoleWriteDropsTheTextQuietly) {
   OpenConsole();
   Fake().writeFails = true;
-  WriteFormatted(&output, L"lost\n");
+  WriteFormatted(&output, "lost\n");
   Fake().writeFails = false;
-  WriteFormatted(&output, L"kept\n");
+  WriteFormatted(&output, "kept\n");
   EXPECT_EQ(Fake().consoleWritten, u"kept\r\n");
   EXPECT_EQ(Fake().calls, (std::vector<std::string>{"GetStdHandle", "GetFileType", "GetConsoleMode",
                                                     "WriteConsoleW", "WriteConsoleW"}));
@@ -250,9 +250,9 @@ TEST_F(ConsoleOutputTest, FailedConsoleWriteDropsTheTextQuietly) {
 TEST_F(ConsoleOutputTest, BufferIsWrittenOnlyWhenItWouldOverflow) {
   Open(FILE_TYPE_PIPE);
   const std::vector<wchar_t> text = Letters(512);
-  WriteFormatted(&output, L"%s", text.data());
+  WriteFormatted(&output, "%s", text.data());
   EXPECT_TRUE(Fake().writeSizes.empty());
-  WriteFormatted(&output, L"b");
+  WriteFormatted(&output, "b");
   EXPECT_EQ(Fake().writeSizes, std::vector<DWORD>{512});
   EXPECT_EQ(Flushed(), std::string(512, 'a') + "b");
 }
@@ -260,7 +260,7 @@ TEST_F(ConsoleOutputTest, BufferIsWrittenOnlyWhenItWouldOverflow) {
 TEST_F(ConsoleOutputTest, LineEndSplitAcrossTheBufferEdgeStaysWhole) {
   Open(FILE_TYPE_PIPE);
   const std::vector<wchar_t> text = Letters(511);
-  WriteFormatted(&output, L"%s\n", text.data());
+  WriteFormatted(&output, "%s\n", text.data());
   EXPECT_EQ(Flushed(), std::string(511, 'a') + "\r\n");
   EXPECT_EQ(Fake().writeSizes, (std::vector<DWORD>{512, 1}));
 }
@@ -268,7 +268,7 @@ TEST_F(ConsoleOutputTest, LineEndSplitAcrossTheBufferEdgeStaysWhole) {
 TEST_F(ConsoleOutputTest, PartialWritesAreCompleted) {
   Open(FILE_TYPE_PIPE);
   Fake().writeLimit = 5;
-  WriteFormatted(&output, L"twelve bytes");
+  WriteFormatted(&output, "twelve bytes");
   EXPECT_EQ(Flushed(), "twelve bytes");
   EXPECT_EQ(Fake().writeSizes, (std::vector<DWORD>{5, 5, 2}));
 }
@@ -276,9 +276,9 @@ TEST_F(ConsoleOutputTest, PartialWritesAreCompleted) {
 TEST_F(ConsoleOutputTest, FailedWriteDropsTheBytesQuietly) {
   Open(FILE_TYPE_CHAR);
   Fake().writeFails = true;
-  WriteFormatted(&output, L"lost\n");
+  WriteFormatted(&output, "lost\n");
   Fake().writeFails = false;
-  WriteFormatted(&output, L"kept\n");
+  WriteFormatted(&output, "kept\n");
   EXPECT_EQ(Fake().written, "kept\r\n");
 }
 
@@ -292,11 +292,11 @@ TEST_F(ConsoleOutputTest, WriteThatTakesNothingEndsTheFlush) {
       Open(FILE_TYPE_PIPE);
     }
     Fake().writeTakesNothing = true;
-    WriteFormatted(&output, L"lost\n");
+    WriteFormatted(&output, "lost\n");
     FlushConsoleOutput(&output);
     EXPECT_EQ(Fake().writesTakingNothing, 1) << console;
     Fake().writeTakesNothing = false;
-    WriteFormatted(&output, L"kept\n");
+    WriteFormatted(&output, "kept\n");
     FlushConsoleOutput(&output);
     EXPECT_EQ(console ? ToBytes(Fake().consoleWritten) : Fake().written, "kept\r\n") << console;
   }
@@ -307,7 +307,7 @@ TEST_F(ConsoleOutputTest, NoStandardOutputWritesNothing) {
     ResetFake();
     Fake().stdoutHandle = handle;
     Open(FILE_TYPE_CHAR);
-    WriteFormatted(&output, L"nowhere\n");
+    WriteFormatted(&output, "nowhere\n");
     FlushConsoleOutput(&output);
     for (const std::string& call : Fake().calls) {
       EXPECT_NE(call, "WriteFile");

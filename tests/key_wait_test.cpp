@@ -19,9 +19,11 @@ const LaunchOutcome kToolFailed = {kToolEnded, 0x80010000u};
 void WaitAfterRun(KeyWaitRule rule, LaunchOutcome outcome) {
   ConsoleOutput output;
   OpenConsoleOutput(&output, kFileTextLatin1);
-  WriteFormatted(&output, L"No process created\n");
+  WriteFormatted(&output, "No process created\n");
   FlushConsoleOutput(&output);
-  WaitForKeyBeforeClosing(&output, rule, outcome);
+  // A run that failed as the outcome says, with nothing to advise on.
+  LaunchRecord record = {};
+  WaitForKeyBeforeClosing(&output, rule, outcome, &record);
   FlushConsoleOutput(&output);
 }
 

@@ -17,12 +17,15 @@ const std::string k32Bit = "We are on a 32-bit OS.\r\n";
 const std::string kStarted = "CreateProcess succeeded\r\n";
 const std::string kFinished = "Process finished.\r\n";
 
-// As the process entry runs it: output opened, the sequence, output flushed.
+// As the process entry runs it: output opened, the sequence, output
+// flushed, the record released.
 LaunchOutcome RunLauncher(const wchar_t* arguments = L"") {
   ConsoleOutput output;
   OpenConsoleOutput(&output, kFileTextLatin1);
-  const LaunchOutcome outcome = RunLaunchSequence(&output, arguments);
+  LaunchRecord record;
+  const LaunchOutcome outcome = RunLaunchSequence(&output, arguments, &record);
   FlushConsoleOutput(&output);
+  ReleaseLaunchRecord(&record);
   return outcome;
 }
 

@@ -39,21 +39,38 @@ TEST_P(FindPackageToolTest, LooksBesideTheLauncherThenInTheCurrentDirectoryOnly)
   location.script(fake);
   const std::vector<wchar_t> directory = ToWide(location.currentDirectory);
 
-  wchar_t* path = FindPackageTool(fake.heap, directory.data(), L"dpinst64.exe");
+  wchar_t* beside = reinterpret_cast<wchar_t*>(0x1);
+  wchar_t* path = FindPackageTool(fake.heap, directory.data(), L"dpinst64.exe", &beside);
 
   ASSERT_NE(path, nullptr);
   EXPECT_EQ(ToU16(path), location.expected);
-  // Only the returned path is left for the caller; it is exactly its size.
+  // The path beside the launcher is handed on exactly where it was looked
+  // at and is no file: then the path taken is the current directory's.
+  const std::u16string folder = fake.launcherPath.substr(0, fake.launcherPath.rfind(u'\\') + 1);
+  // No folder is known where the launcher's path cannot be read whole.
+  const bool lookedBeside =
+      fake.launcherPathError == 0 && fake.launcherPath.size() < 32768 && !folder.empty();
+  const std::u16string besidePath = folder + u"dpinst64.exe";
+  const bool fallsBack = lookedBeside && location.expected != besidePath;
+  ASSERT_EQ(beside != nullptr, fallsBack) << (beside != nullptr ? "handed on" : "not handed on");
+  if (beside != nullptr) {
+    EXPECT_EQ(ToU16(beside), besidePath);
+  }
+  // Only those paths are left for the caller; each is exactly its size.
   int kept = 0;
   for (const FakeAllocation& allocation : fake.allocations) {
     if (allocation.frees == 0) {
       ++kept;
-      EXPECT_EQ(allocation.memory, static_cast<void*>(path));
-      EXPECT_EQ(allocation.bytes, (location.expected.size() + 1) * 2);
+      const bool isPath = allocation.memory == static_cast<void*>(path);
+      EXPECT_TRUE(isPath || allocation.memory == static_cast<void*>(beside));
+      EXPECT_EQ(allocation.bytes, ((isPath ? location.expected : besidePath).size() + 1) * 2);
     }
   }
-  EXPECT_EQ(kept, 1);
+  EXPECT_EQ(kept, fallsBack ? 2 : 1);
   EXPECT_EQ(HeapFree(fake.heap, 0, path), TRUE);
+  if (beside != nullptr) {
+    EXPECT_EQ(HeapFree(fake.heap, 0, beside), TRUE);
+  }
   EXPECT_EQ(fake.badFrees, 0);
   // Asking is all: nothing is written while the tool is looked for.
   EXPECT_TRUE(fake.written.empty());
@@ -171,7 +188,12 @@ TEST(FindPackageToolOutOfStorage, GivesNoPathAndLeavesNothingAllocated) {
     FakeKernel& fake = Fake();
     fake.files[u"D:\\work\\dpinst64.exe"] = FILE_ATTRIBUTE_ARCHIVE;
     refusal.script(fake);
-    EXPECT_EQ(FindPackageTool(fake.heap, L"D:\\work", L"dpinst64.exe"), nullptr) << refusal.name;
+    wchar_t* beside = nullptr;
+    EXPECT_EQ(FindPackageTool(fake.heap, L"D:\\work", L"dpinst64.exe", &beside), nullptr)
+        << refusal.name;
+    if (beside != nullptr) {
+      HeapFree(fake.heap, 0, beside);
+    }
     for (const FakeAllocation& allocation : fake.allocations) {
       EXPECT_EQ(allocation.frees, 1) << refusal.name;
     }
@@ -183,8 +205,10 @@ TEST(FindPackageToolOutOfStorage, GivesNoPathAndLeavesNothingAllocated) {
 TEST(ReadLauncherPath, AFailedReadIsNotRetried) {
   ResetFake();
   Fake().launcherPathError = 5;
-  wchar_t* path = FindPackageTool(Fake().heap, L"D:\\work", L"dpinst64.exe");
+  wchar_t* beside = nullptr;
+  wchar_t* path = FindPackageTool(Fake().heap, L"D:\\work", L"dpinst64.exe", &beside);
   ASSERT_NE(path, nullptr);
+  EXPECT_EQ(beside, nullptr);
   EXPECT_EQ(Fake().launcherPathSizesGiven, std::vector<DWORD>{260});
   HeapFree(Fake().heap, 0, path);
   ResetFake();
@@ -207,10 +231,14 @@ TEST(ReadLauncherPath, GrowsTheBufferUntilTheWholePathFits) {
     FakeKernel& fake = Fake();
     fake.launcherPath = u"C:\\" + std::u16string(growth.pathLength - 16, u'f') + u"\\dplaunch.exe";
     ASSERT_EQ(fake.launcherPath.size(), growth.pathLength);
-    wchar_t* path = FindPackageTool(fake.heap, L"D:\\work", L"dpinst64.exe");
+    wchar_t* beside = nullptr;
+    wchar_t* path = FindPackageTool(fake.heap, L"D:\\work", L"dpinst64.exe", &beside);
     ASSERT_NE(path, nullptr);
     EXPECT_EQ(fake.launcherPathSizesGiven, growth.sizes) << growth.pathLength;
     HeapFree(fake.heap, 0, path);
+    if (beside != nullptr) {
+      HeapFree(fake.heap, 0, beside);
+    }
   }
   ResetFake();
 }

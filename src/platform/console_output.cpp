@@ -141,8 +141,8 @@ static void PutWideString(ConsoleOutput* output, const wchar_t* text) {
 }
 
 static void PutDigits(ConsoleOutput* output, DWORD value, DWORD base) {
-  const wchar_t* const digits = L"0123456789ABCDEF";
-  wchar_t reversed[32];
+  const char* const digits = "0123456789ABCDEF";
+  char reversed[32];
   int count = 0;
   do {
     reversed[count] = digits[value % base];
@@ -151,7 +151,7 @@ static void PutDigits(ConsoleOutput* output, DWORD value, DWORD base) {
   } while (value != 0);
   while (count > 0) {
     --count;
-    PutUnit(output, reversed[count]);
+    PutUnit(output, static_cast<wchar_t>(reversed[count]));
   }
 }
 
@@ -165,22 +165,22 @@ static void PutSignedDecimal(ConsoleOutput* output, int value) {
   PutDigits(output, magnitude, 10);
 }
 
-void WriteFormatted(ConsoleOutput* output, const wchar_t* format, ...) {
+void WriteFormatted(ConsoleOutput* output, const char* format, ...) {
   va_list arguments;
   va_start(arguments, format);
-  for (const wchar_t* position = format; *position != L'\0'; ++position) {
-    if (*position != L'%') {
-      PutTextUnit(output, *position);
+  for (const char* position = format; *position != '\0'; ++position) {
+    if (*position != '%') {
+      PutTextUnit(output, static_cast<wchar_t>(static_cast<unsigned char>(*position)));
       continue;
     }
-    const wchar_t conversion = position[1];
-    if (conversion == L's') {
+    const char conversion = position[1];
+    if (conversion == 's') {
       PutWideString(output, va_arg(arguments, const wchar_t*));
-    } else if (conversion == L'X') {
+    } else if (conversion == 'X') {
       PutDigits(output, va_arg(arguments, DWORD), 16);
-    } else if (conversion == L'd') {
+    } else if (conversion == 'd') {
       PutSignedDecimal(output, va_arg(arguments, int));
-    } else if (conversion == L'%') {
+    } else if (conversion == '%') {
       PutUnit(output, L'%');
     } else {
       // An unknown or cut-off conversion stands as written.

@@ -36,8 +36,10 @@ struct ConsoleOutput {
 // Classifies standard output once; the launcher calls it at start-up.
 void OpenConsoleOutput(ConsoleOutput* output, FileText fileText);
 
-// "%s" takes a wide string, "%X" a DWORD, "%d" an int, "%%" a per-cent sign.
-void WriteFormatted(ConsoleOutput* output, const wchar_t* format, ...);
+// The format is the launcher's own text, a byte a letter (Latin-1), half
+// the size of a wide one; "%s" takes a wide string, "%X" a DWORD, "%d" an
+// int, "%%" a per-cent sign.
+void WriteFormatted(ConsoleOutput* output, const char* format, ...);
 
 void FlushConsoleOutput(ConsoleOutput* output);
 

@@ -9,7 +9,9 @@
 //     modulo 5: console, character device, disk file, pipe, unknown), bits
 //     3-4 the most that one write takes (no limit, 1, 5 or 200), bit 5 the
 //     file text (0: a byte per unit, 1: UTF-8). Then
-//     UTF-16LE units, read as calls: a format up to a U+0000, then for each
+//     UTF-16LE units, read as calls: a format up to a U+0000, each unit
+//     taken by its low byte, as the format is a byte a letter (a unit whose
+//     low byte is 0 is left out), then for each
 //     of its first four conversions an argument: for "%s" the units up to
 //     the next U+0000, for "%X" and "%d" the next two units as a 32-bit
 //     value. A fifth conversion ends the format before it.
@@ -132,7 +134,7 @@ struct Argument {
 
 // Calls WriteFormatted with each argument as the type its conversion takes.
 template <int Depth, typename... Taken>
-void WriteWithArguments(ConsoleOutput* output, const wchar_t* format,
+void WriteWithArguments(ConsoleOutput* output, const char* format,
                         const std::vector<Argument>& arguments, Taken... taken) {
   if constexpr (Depth == kMostArguments) {
     WriteFormatted(output, format, taken...);
@@ -188,7 +190,12 @@ struct Call {
 
 Call ReadCall(const std::vector<std::uint16_t>& units, std::size_t* position) {
   Call call;
-  const std::vector<std::uint16_t> format = ReadPiece(units, position);
+  std::vector<std::uint16_t> format;
+  for (std::uint16_t unit : ReadPiece(units, position)) {
+    if ((unit & 0xFF) != 0) {
+      format.push_back(static_cast<std::uint16_t>(unit & 0xFF));
+    }
+  }
   for (std::size_t i = 0; i < format.size(); ++i) {
     const std::uint16_t unit = format[i];
     if (unit != u'%') {
@@ -312,7 +319,13 @@ void CheckFormatter(const std::uint8_t* data, std::size_t size) {
   std::size_t position = 0;
   while (position < units.size()) {
     Call call = ReadCall(units, &position);
-    wchar_t* format = MakeStorage(call.format);
+    // Storage of exactly the format's size, so the sanitizers see a read
+    // past it.
+    char* format = static_cast<char*>(std::malloc(call.format.size() + 1));
+    for (std::size_t i = 0; i < call.format.size(); ++i) {
+      format[i] = static_cast<char>(call.format[i]);
+    }
+    format[call.format.size()] = '\0';
     const std::size_t writesBefore = Fake().writeSizes.size();
     WriteWithArguments<0>(&output, format, call.arguments);
     std::free(format);

@@ -1,0 +1,322 @@
+#include "failure_advice.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "fake_kernel.h"
+#include "key_wait.h"
+#include "launch_sequence.h"
+
+namespace {
+
+const std::u16string kHead =
+    u"Running dpinst depending on the underlying platform\r\nWe are on a 64-bit OS.\r\n";
+const std::u16string kWaitLine = u"Press any key to close this window.\r\n";
+const std::u16string kNoProcess = u"No process created\r\n";
+const std::u16string kPackageTool = u"C:\\package\\dpinst64.exe";
+const std::u16string kWorkTool = u"D:\\work\\dpinst64.exe";
+
+// What the launcher says of a start that failed with code, hexadecimal in
+// hex, under the fake's one system text.
+std::u16string StartFailed(const std::u16string& hex) {
+  return u"ERROR: CreateProcess(): 0x" + hex + u": text\r\r\n\r\n" + kNoProcess;
+}
+
+std::u16string Missing(const std::u16string& beside, const std::u16string& current,
+                       const std::u16string& tool = u"dpinst64.exe") {
+  return tool + u" is in neither the launcher's folder nor the current directory:\r\n  " + beside +
+         u"\r\n  " + current +
+         u"\r\nKeep the launcher beside it, in the driver package's folder; extract a\r\n"
+         u"ZIP file whole before running it.\r\n";
+}
+
+std::u16string NotStarted(const std::u16string& path, const std::u16string& cause) {
+  return u"The launcher could not start\r\n  " + path + u"\r\n" + cause;
+}
+
+// As the process entry of a launcher that waits after a failure runs it,
+// in a console window of its own: the sequence, the wait, the record
+// released. What the console shows.
+std::u16string RunInOwnWindow(KeyWaitRule rule = kKeyWaitAfterFailure) {
+  ConsoleOutput output;
+  OpenConsoleOutput(&output, kFileTextLatin1);
+  LaunchRecord record;
+  const LaunchOutcome outcome = RunLaunchSequence(&output, L"", &record);
+  FlushConsoleOutput(&output);
+  WaitForKeyBeforeClosing(&output, rule, outcome, &record);
+  ReleaseLaunchRecord(&record);
+  FlushConsoleOutput(&output);
+  return Fake().consoleWritten;
+}
+
+// The tool in neither place: the launcher in C:\package, the current
+// directory D:\work.
+void FindNoTool(FakeKernel& fake) {
+  fake.files.clear();
+  fake.currentDirectory = u"D:\\work";
+  fake.createProcessSucceeds = false;
+  fake.createProcessError = 2;
+}
+
+// A tool file that is there and fails to start with code.
+std::function<void(FakeKernel&)> FailToStart(DWORD code) {
+  return [code](FakeKernel& fake) {
+    fake.currentDirectory = u"D:\\work";
+    fake.createProcessSucceeds = false;
+    fake.createProcessError = code;
+  };
+}
+
+struct AdviceCase {
+  const char* name;
+  std::function<void(FakeKernel&)> script;
+  std::u16string expected;  // after the banner and the word-size line
+};
+
+void PrintTo(const AdviceCase& value, std::ostream* stream) { *stream << value.name; }
+
+class FailureAdviceTest : public ::testing::TestWithParam<AdviceCase> {
+ protected:
+  void SetUp() override {
+    ResetFake();
+    MakeOwnConsoleWindow();
+    Fake().messageText = u"text\r\n";
+    Fake().input = {KeyEvent('A', true)};
+  }
+  void TearDown() override { ResetFake(); }
+};
+
+// The run's lines as they always are, what to do, then the wait line; and
+// every path handed to the advice goes back to the heap.
+TEST_P(FailureAdviceTest, SaysWhatToDoBeforeTheWaitLine) {
+  GetParam().script(Fake());
+  EXPECT_EQ(RunInOwnWindow(), kHead + GetParam().expected + kWaitLine);
+  for (const FakeAllocation& allocation : Fake().allocations) {
+    EXPECT_EQ(allocation.frees, 1);
+  }
+  EXPECT_EQ(Fake().badFrees, 0);
+}
+
+const std::u16string kLongFolder = u"C:\\" + std::u16string(300, u'f');
+const std::u16string kCyrillicFolder = u"C:\\\u0414\u0440\u0430\u0439\u0432\u0435\u0440";
+
+const AdviceCase kAdviceCases[] = {
+    {"ToolInNeitherPlace", FindNoTool, StartFailed(u"2") + Missing(kPackageTool, kWorkTool)},
+    {"ToolInNeitherPlaceByAPathNotFound",
+     [](FakeKernel& f) {
+       FindNoTool(f);
+       f.createProcessError = 3;
+     },
+     StartFailed(u"3") + Missing(kPackageTool, kWorkTool)},
+    {"LauncherAndDirectoryAtDriveRoots",
+     [](FakeKernel& f) {
+       FindNoTool(f);
+       f.launcherPath = u"E:\\dplaunch.exe";
+       f.currentDirectory = u"D:\\";
+     },
+     StartFailed(u"2") + Missing(u"E:\\dpinst64.exe", u"D:\\dpinst64.exe")},
+    {"LauncherInALongFolder",
+     [](FakeKernel& f) {
+       FindNoTool(f);
+       f.launcherPath = kLongFolder + u"\\dplaunch.exe";
+     },
+     StartFailed(u"2") + Missing(kLongFolder + u"\\dpinst64.exe", kWorkTool)},
+    {"LauncherByItsLongForm",
+     [](FakeKernel& f) {
+       FindNoTool(f);
+       f.launcherPath = u"\\\\?\\" + kLongFolder + u"\\dplaunch.exe";
+     },
+     StartFailed(u"2") + Missing(u"\\\\?\\" + kLongFolder + u"\\dpinst64.exe", kWorkTool)},
+    {"FoldersInNonLatinLetters",
+     [](FakeKernel& f) {
+       FindNoTool(f);
+       f.launcherPath = kCyrillicFolder + u"\\dplaunch.exe";
+       f.currentDirectory = kCyrillicFolder + u"\\\u0420\u0430\u0431\u043E\u0442\u0430";
+     },
+     StartFailed(u"2") +
+         Missing(kCyrillicFolder + u"\\dpinst64.exe",
+                 kCyrillicFolder + u"\\\u0420\u0430\u0431\u043E\u0442\u0430" + u"\\dpinst64.exe")},
+    // With no folder of its own known, only the current directory was
+    // looked in: the path tried is named, and no place is claimed.
+    {"LauncherPathUnreadable",
+     [](FakeKernel& f) {
+       FindNoTool(f);
+       f.launcherPathError = 5;
+     },
+     StartFailed(u"2") + NotStarted(kWorkTool, u"")},
+    // The path named is the one tried: beside the launcher where it is
+    // there, else the current directory's.
+    {"NoProgramBesideTheLauncher", FailToStart(ERROR_BAD_EXE_FORMAT),
+     StartFailed(u"C1") +
+         NotStarted(kPackageTool, u"It is no program, or one for another kind of machine.\r\n")},
+    {"NoProgramInTheCurrentDirectory",
+     [](FakeKernel& f) {
+       FailToStart(ERROR_BAD_EXE_FORMAT)(f);
+       f.files = {{kWorkTool, FILE_ATTRIBUTE_ARCHIVE}};
+     },
+     StartFailed(u"C1") +
+         NotStarted(kWorkTool, u"It is no program, or one for another kind of machine.\r\n")},
+    {"ProgramForAnotherMachine", FailToStart(ERROR_EXE_MACHINE_TYPE_MISMATCH),
+     StartFailed(u"D8") +
+         NotStarted(kPackageTool, u"It is no program, or one for another kind of machine.\r\n")},
+    {"DamagedBadFormat", FailToStart(ERROR_BAD_FORMAT),
+     StartFailed(u"B") +
+         NotStarted(kPackageTool, u"The file is damaged: copy the driver package again.\r\n")},
+    {"DamagedSignature", FailToStart(ERROR_INVALID_EXE_SIGNATURE),
+     StartFailed(u"BF") +
+         NotStarted(kPackageTool, u"The file is damaged: copy the driver package again.\r\n")},
+    {"DamagedMarkedInvalid", FailToStart(ERROR_EXE_MARKED_INVALID),
+     StartFailed(u"C0") +
+         NotStarted(kPackageTool, u"The file is damaged: copy the driver package again.\r\n")},
+    {"DamagedImageHash", FailToStart(ERROR_INVALID_IMAGE_HASH),
+     StartFailed(u"241") +
+         NotStarted(kPackageTool, u"The file is damaged: copy the driver package again.\r\n")},
+    {"DamagedFile", FailToStart(ERROR_FILE_CORRUPT),
+     StartFailed(u"570") +
+         NotStarted(kPackageTool, u"The file is damaged: copy the driver package again.\r\n")},
+    {"AccessDenied", FailToStart(ERROR_ACCESS_DENIED),
+     StartFailed(u"5") +
+         NotStarted(kPackageTool, u"Access to it is denied, perhaps by a security program.\r\n")},
+    {"AsksForElevation", FailToStart(ERROR_ELEVATION_REQUIRED),
+     StartFailed(u"2E4") +
+         NotStarted(kPackageTool,
+                    u"Right-click the launcher and choose \"Run as administrator\".\r\n")},
+    // Codes on either side of the ones that have words of their own.
+    {"OtherCodeNamesThePathAlone", FailToStart(32),
+     StartFailed(u"20") + NotStarted(kPackageTool, u"")},
+    {"CodeAfterMarkedInvalid", FailToStart(194),
+     StartFailed(u"C2") + NotStarted(kPackageTool, u"")},
+    {"CodeBeforeInvalidSignature", FailToStart(190),
+     StartFailed(u"BE") + NotStarted(kPackageTool, u"")},
+    // Found beside the launcher, a path of 260 that this Windows refuses.
+    {"FoundButRefusedAsNotFound",
+     [](FakeKernel& f) {
+       FailToStart(2)(f);
+       const std::u16string folder = u"C:\\" + std::u16string(244, u'f') + u"\\";
+       f.launcherPath = folder + u"dplaunch.exe";
+       f.files[folder + u"dpinst64.exe"] = FILE_ATTRIBUTE_ARCHIVE;
+     },
+     StartFailed(u"2") + NotStarted(u"C:\\" + std::u16string(244, u'f') + u"\\dpinst64.exe", u"")},
+    {"OutOfMemory", [](FakeKernel& f) { f.allocationsAllowed = 0; },
+     u"Out of memory.\r\nToo little memory: close other programs and try again.\r\n"},
+    {"OutOfMemoryForTheToolPath", [](FakeKernel& f) { f.allocationsAllowed = 1; },
+     u"Out of memory.\r\nToo little memory: close other programs and try again.\r\n"},
+    {"CurrentDirectoryTooLong",
+     [](FakeKernel& f) { f.currentDirectory = u"C:\\" + std::u16string(297, u'd'); },
+     u"Buffer too small; need 301 characters\r\n"
+     u"The current directory's path is too long: use a shorter one.\r\n"},
+    // Its system text is all there is to say.
+    {"CurrentDirectoryUnreadable", [](FakeKernel& f) { f.currentDirectoryError = 5; },
+     u"ERROR: GetCurrentDirectory(): 0x5: text\r\r\n\r\n"},
+    {"WaitFails",
+     [](FakeKernel& f) {
+       f.waitResult = 0xFFFFFFFFu;
+       f.waitError = 6;
+       f.processExitCode = 0x103;
+       f.threadExitCode = 0x103;
+     },
+     u"CreateProcess succeeded\r\nERROR: WaitForSingleObject: 0x6: text\r\r\n\r\n"
+     u"Process exit code = 0x103\r\nThread exit code = 0x103\r\n"
+     u"How dpinst64.exe ended is unknown: see DPINST.LOG in the Windows folder.\r\n"},
+    {"ExitCodeUnread",
+     [](FakeKernel& f) {
+       f.processExitSucceeds = false;
+       f.processExitError = 6;
+     },
+     u"CreateProcess succeeded\r\nProcess finished.\r\nERROR: GetExitCodeProcess(): 0x6: "
+     u"text\r\r\n\r\nThread exit code = 0x0\r\n"
+     u"How dpinst64.exe ended is unknown: see DPINST.LOG in the Windows folder.\r\n"},
+    {"WaitAndExitCodeFail",
+     [](FakeKernel& f) {
+       f.waitResult = 0xFFFFFFFFu;
+       f.waitError = 6;
+       f.processExitSucceeds = false;
+       f.processExitError = 6;
+     },
+     u"CreateProcess succeeded\r\nERROR: WaitForSingleObject: 0x6: text\r\r\n\r\n"
+     u"ERROR: GetExitCodeProcess(): 0x6: text\r\r\n\r\nThread exit code = 0x0\r\n"
+     u"How dpinst64.exe ended is unknown: see DPINST.LOG in the Windows folder.\r\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Failures, FailureAdviceTest, ::testing::ValuesIn(kAdviceCases),
+                         [](const ::testing::TestParamInfo<AdviceCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// On 32-bit Windows the tool is the other build, and the lines name it.
+TEST(FailureAdvice, NamesThe32BitBuild) {
+  ResetFake();
+  MakeOwnConsoleWindow();
+  FakeKernel& fake = Fake();
+  fake.messageText = u"text\r\n";
+  fake.input = {KeyEvent('A', true)};
+  FindNoTool(fake);
+  fake.wow64DirectoryResult = 0;
+  fake.wow64DirectoryError = ERROR_CALL_NOT_IMPLEMENTED;
+  EXPECT_EQ(RunInOwnWindow(),
+            u"Running dpinst depending on the underlying platform\r\nWe are on a 32-bit OS.\r\n" +
+                StartFailed(u"2") +
+                Missing(u"C:\\package\\dpinst86.exe", u"D:\\work\\dpinst86.exe", u"dpinst86.exe") +
+                kWaitLine);
+  ResetFake();
+}
+
+// Where nobody waits, a failed run writes its lines and not a byte more.
+TEST(FailureAdvice, NothingWhereTheLauncherDoesNotWait) {
+  struct NoWait {
+    const char* name;
+    std::function<void(FakeKernel&)> script;
+    KeyWaitRule rule;
+  };
+  const NoWait cases[] = {
+      {"a pipe",
+       [](FakeKernel& f) {
+         f.stdoutType = FILE_TYPE_PIPE;
+         f.stdoutConsole = false;
+       },
+       kKeyWaitAfterFailure},
+      {"a console shared with a shell", [](FakeKernel& f) { f.consoleProcesses = 2; },
+       kKeyWaitAfterFailure},
+      {"a hidden console", [](FakeKernel& f) { f.consoleWindowVisible = false; }, kKeyWaitAlways},
+      {"input redirected", [](FakeKernel& f) { f.stdinConsole = false; }, kKeyWaitAlways},
+      {"a launcher that never waits", [](FakeKernel&) {}, kKeyWaitNever},
+  };
+  for (const NoWait& run : cases) {
+    ResetFake();
+    MakeOwnConsoleWindow();
+    FakeKernel& fake = Fake();
+    fake.messageText = u"text\r\n";
+    FindNoTool(fake);
+    run.script(fake);
+    const std::u16string shown = RunInOwnWindow(run.rule);
+    const std::u16string lines = kHead + StartFailed(u"2");
+    if (fake.stdoutConsole) {
+      EXPECT_EQ(shown, lines) << run.name;
+    } else {
+      EXPECT_EQ(fake.written, ToBytes(lines)) << run.name;
+    }
+  }
+  ResetFake();
+}
+
+// A run without a failure of the launcher's own has nothing to advise on,
+// also where the launcher always waits.
+TEST(FailureAdvice, NothingAfterARunThatDidNotFail) {
+  const DWORD codes[] = {0, 0xE0000242u};
+  for (DWORD code : codes) {
+    ResetFake();
+    MakeOwnConsoleWindow();
+    Fake().input = {KeyEvent('A', true)};
+    Fake().processExitCode = code;
+    Fake().threadExitCode = code;
+    const std::u16string hex = code == 0 ? u"0" : u"E0000242";
+    EXPECT_EQ(RunInOwnWindow(kKeyWaitAlways),
+              kHead + u"CreateProcess succeeded\r\nProcess finished.\r\nProcess exit code = 0x" +
+                  hex + u"\r\nThread exit code = 0x" + hex + u"\r\n" + kWaitLine);
+  }
+  ResetFake();
+}
+
+}  // namespace
