@@ -74,6 +74,19 @@ def console_text(shown):
     return text.replace(b"\r", b"")
 
 
+def as_screen(lines, columns):
+    """What a console window of COLUMNS columns shows of LINES (UTF-8, each
+    ending in a line feed), as its screen is read: a line longer than the
+    window goes on in the rows below, and each row is kept without its
+    trailing blanks."""
+    rows = []
+    for line in lines.decode("utf-8").split("\n")[:-1]:
+        rows.extend(line[at : at + columns].rstrip(" ") for at in range(0, len(line), columns))
+        if not line:
+            rows.append("")
+    return "".join(row + "\n" for row in rows).encode("utf-8")
+
+
 def difference(expected, actual):
     """Where two outputs part, in one line."""
     at = next(

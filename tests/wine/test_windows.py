@@ -6,12 +6,14 @@ with its status; every other run, and every run of a launcher that never
 waits, ends at once with nothing added. Needs an X display (DISPLAY): Wine
 opens no console window without one."""
 import os
+import shutil
 
 import expected
 import harness
 from wine_case import WineCase
 
 WAIT_LINE = b"Press any key to close this window.\n"
+NO_PROGRAM = b"It is no program, or one for another kind of machine.\n"
 # A run that must end by itself does so well within this; one that waits
 # instead is ended then and fails.
 AT_ONCE_SECONDS = 30
@@ -53,25 +55,28 @@ class ConsoleWindows(WineCase):
     def waits_after_failure(self):
         return self.suite.wait_for_key in ("after-failure", "always")
 
-    def failure_status(self):
-        """The status a run whose tool is missing ends with: 0, or the
-        failure's code 2 where the status follows it."""
-        return 0 if self.suite.exit_status == "zero" else 2
+    def failure_status(self, code=2):
+        """The status a run whose tool fails to start with CODE ends with:
+        0, or that code where the status follows it."""
+        return 0 if self.suite.exit_status == "zero" else code
 
-    def watch(self, name, how, tool_present=False):
+    def watch(self, name, how, tool_present=False, folder=None, launcher="dplaunch.exe"):
         """The launcher in a package folder (without its tool unless
         TOOL_PRESENT) started by the windowed parent in the way HOW: the
-        parent's record, checked for an end of the launcher's own."""
-        folder = self.package(name)
-        if not tool_present:
-            os.remove(os.path.join(folder, self.tool))
+        parent's record, checked for an end of the launcher's own. FOLDER,
+        where the parent runs, and LAUNCHER, as the parent names it, replace
+        the package folder and its launcher where given."""
+        if folder is None:
+            folder = self.package(name)
+            if not tool_present:
+                os.remove(os.path.join(folder, self.tool))
         harness.add_parent(self.suite, folder, "window_parent.exe")
         run = self.start(
             folder,
             "wine",
             "window_parent.exe",
             how,
-            "dplaunch.exe",
+            launcher,
             hold_input=True,
         )
         if run.window is None:
@@ -98,21 +103,119 @@ class ConsoleWindows(WineCase):
         ]
         for name, how in self.rows(rows):
             with self.subTest(name):
-                window = self.watch(f"window-{how}", how)
-                self.expect_status(window, self.failure_status())
-                if not waits:
-                    # Gone before the parent looks, it leaves no screen to read.
-                    if "waited=no" not in window:
-                        self.fail(f"it waited: {window!r}")
-                    continue
-                if "waited=yes" not in window:
-                    self.fail(f"no wait for a key: {window!r}")
-                want = expected.failed_start_on_console(self.suite, 2) + WAIT_LINE
-                screen = "".join(
-                    line[len("screen=") :] + "\n" for line in window if line.startswith("screen=")
-                ).encode("utf-8")
-                if screen != want:
-                    self.fail(expected.difference(want, screen))
+                case = self.edge_free(f"window-{how}", self.tool)
+                window = self.watch(case, how)
+                folder = self.windows_path(self.suite.cases_dir) + f"\\{case}\\"
+                self.expect_screen(
+                    window,
+                    expected.failed_start_on_console(self.suite, 2)
+                    + self.missing(folder + self.tool, folder + self.tool),
+                )
+
+    def missing(self, beside, current):
+        """What the waiting window says of a tool in neither place."""
+        return (
+            f"{self.tool} is in neither the launcher's folder nor the current directory:\n"
+            f"  {beside}\n  {current}\n"
+            "Keep the launcher beside it, in the driver package's folder; extract a\n"
+            "ZIP file whole before running it.\n"
+        ).encode("utf-8")
+
+    def expect_screen(self, window, lines, code=2):
+        """The launcher waited, and its screen shows LINES and the wait line
+        as a person sees them: each line wrapped at the screen's width, a
+        row without its trailing blanks. The status after the key is the
+        run's, CODE being the failure's. A launcher that does not wait
+        after a failure ends at once, and leaves no screen to read."""
+        self.expect_status(window, self.failure_status(code))
+        if not self.waits_after_failure:
+            if "waited=no" not in window:
+                self.fail(f"it waited: {window!r}")
+            return
+        if "waited=yes" not in window:
+            self.fail(f"no wait for a key: {window!r}")
+        columns = next(
+            (int(line[len("columns=") :]) for line in window if line.startswith("columns=")), 0
+        )
+        if columns <= 0:
+            self.fail(f"no screen width: {window!r}")
+        want = expected.as_screen(lines + WAIT_LINE, columns)
+        screen = "".join(
+            line[len("screen=") :] + "\n" for line in window if line.startswith("screen=")
+        ).encode("utf-8")
+        if screen != want:
+            self.fail(expected.difference(want, screen))
+
+    def test_waiting_window_says_what_to_do(self):
+        """After the run's lines the waiting window names what failed and
+        what to do: the tool and both places it was looked for, where it is
+        in neither, also for the launcher alone in a folder of its own, as
+        Explorer runs it out of a ZIP file; the file and its cause, where
+        it is no program. A long path wraps at the window's edge."""
+        rows = [
+            ("the waiting window names a launcher alone in a folder of its own", "zip"),
+            ("the waiting window names a tool that is no program", "no-program"),
+        ]
+        if not self.waits_after_failure:
+            # A launcher that never waits ends at once there too.
+            rows = [
+                (name.replace("the waiting window names", "no wait for"), kind)
+                for name, kind in rows
+            ]
+        for name, kind in self.rows(rows):
+            with self.subTest(name):
+                if kind == "zip":
+                    self.watch_alone_in_a_folder()
+                else:
+                    self.watch_no_program()
+
+    def edge_free(self, stem, *tails):
+        """STEM, lengthened where needed so that no line "  FOLDER\\TAIL" of
+        the waiting window, FOLDER being the case folder of that name, ends
+        at the edge of an 80-column window: such a line is wrapped otherwise
+        by each console."""
+        base = self.windows_path(self.suite.cases_dir)
+        name = stem
+        while any((len(base) + len(name) + len(tail) + 4) % 80 == 0 for tail in tails):
+            name += "x"
+        return name
+
+    def watch_alone_in_a_folder(self):
+        """The launcher by its full path, alone in a long-named folder, from
+        a current directory without the tool, by ShellExecuteExW as
+        Explorer starts it."""
+        base = self.windows_path(self.suite.cases_dir)
+        current = self.edge_free("window-zip-current", self.tool)
+        name = self.edge_free("Temp1_driver-package-for-the-network-adapter.zip", self.tool)
+        alone = harness.new_folder(self.suite, name)
+        shutil.copy(self.suite.exe, os.path.join(alone, "dplaunch.exe"))
+        window = self.watch(
+            "window-zip",
+            "shell-open",
+            folder=harness.new_folder(self.suite, current),
+            launcher=f"{base}\\{name}\\dplaunch.exe",
+        )
+        self.expect_screen(
+            window,
+            expected.failed_start_on_console(self.suite, 2)
+            + self.missing(f"{base}\\{name}\\{self.tool}", f"{base}\\{current}\\{self.tool}"),
+        )
+
+    def watch_no_program(self):
+        """A package whose tool is a text file: the file and why."""
+        folder = self.package(self.edge_free("window-no-program", self.tool))
+        harness.break_file(os.path.join(folder, self.tool))
+        window = self.watch("window-no-program", "new-console", folder=folder)
+        path = self.windows_path(folder) + "\\" + self.tool
+        self.expect_screen(
+            window,
+            expected.failed_start_on_console(self.suite, 193)
+            + b"The launcher could not start\n  "
+            + path.encode("utf-8")
+            + b"\n"
+            + NO_PROGRAM,
+            code=193,
+        )
 
     def test_no_wait(self):
         """Every other way to run ends at once, with nothing added."""
