@@ -32,12 +32,12 @@ enum : DWORD {
 struct LaunchRecord {
   DWORD failures;
   HANDLE heap;
-  const wchar_t* toolName;  // null until the word-size probe has answered
+  const wchar_t* toolName;  // the build the word-size probe chose
   // The tool's path beside the launcher where it was looked for and was not
   // a file; null where it was one, or where the launcher's folder is unknown.
   wchar_t* besideLauncher;
-  wchar_t* toolPath;  // what was started or tried; null before the look-up
-  WCHAR currentDirectory[MAX_PATH];
+  wchar_t* toolPath;                 // what was started or tried; null before the look-up
+  WCHAR currentDirectory[MAX_PATH];  // the sequence's buffer for its query
 };
 
 #endif
