@@ -32,6 +32,9 @@ std::u16string Missing(const std::u16string& beside, const std::u16string& curre
          u"ZIP file whole before running it.\r\n";
 }
 
+const std::u16string kNoProgram = u"It is no program, or one for another kind of machine.\r\n";
+const std::u16string kDamaged = u"The file is damaged: copy the driver package again.\r\n";
+
 std::u16string NotStarted(const std::u16string& path, const std::u16string& cause) {
   return u"The launcher could not start\r\n  " + path + u"\r\n" + cause;
 }
@@ -49,6 +52,15 @@ std::u16string RunInOwnWindow(KeyWaitRule rule = kKeyWaitAfterFailure) {
   ReleaseLaunchRecord(&record);
   FlushConsoleOutput(&output);
   return Fake().consoleWritten;
+}
+
+// A console window of the launcher's own with a key to end the wait, and
+// one system text for every code.
+void PrepareOwnWindow() {
+  ResetFake();
+  MakeOwnConsoleWindow();
+  Fake().messageText = u"text\r\n";
+  Fake().input = {KeyEvent('A', true)};
 }
 
 // The tool in neither place: the launcher in C:\package, the current
@@ -79,12 +91,7 @@ void PrintTo(const AdviceCase& value, std::ostream* stream) { *stream << value.n
 
 class FailureAdviceTest : public ::testing::TestWithParam<AdviceCase> {
  protected:
-  void SetUp() override {
-    ResetFake();
-    MakeOwnConsoleWindow();
-    Fake().messageText = u"text\r\n";
-    Fake().input = {KeyEvent('A', true)};
-  }
+  void SetUp() override { PrepareOwnWindow(); }
   void TearDown() override { ResetFake(); }
 };
 
@@ -149,33 +156,25 @@ const AdviceCase kAdviceCases[] = {
     // The path named is the one tried: beside the launcher where it is
     // there, else the current directory's.
     {"NoProgramBesideTheLauncher", FailToStart(ERROR_BAD_EXE_FORMAT),
-     StartFailed(u"C1") +
-         NotStarted(kPackageTool, u"It is no program, or one for another kind of machine.\r\n")},
+     StartFailed(u"C1") + NotStarted(kPackageTool, kNoProgram)},
     {"NoProgramInTheCurrentDirectory",
      [](FakeKernel& f) {
        FailToStart(ERROR_BAD_EXE_FORMAT)(f);
        f.files = {{kWorkTool, FILE_ATTRIBUTE_ARCHIVE}};
      },
-     StartFailed(u"C1") +
-         NotStarted(kWorkTool, u"It is no program, or one for another kind of machine.\r\n")},
+     StartFailed(u"C1") + NotStarted(kWorkTool, kNoProgram)},
     {"ProgramForAnotherMachine", FailToStart(ERROR_EXE_MACHINE_TYPE_MISMATCH),
-     StartFailed(u"D8") +
-         NotStarted(kPackageTool, u"It is no program, or one for another kind of machine.\r\n")},
+     StartFailed(u"D8") + NotStarted(kPackageTool, kNoProgram)},
     {"DamagedBadFormat", FailToStart(ERROR_BAD_FORMAT),
-     StartFailed(u"B") +
-         NotStarted(kPackageTool, u"The file is damaged: copy the driver package again.\r\n")},
+     StartFailed(u"B") + NotStarted(kPackageTool, kDamaged)},
     {"DamagedSignature", FailToStart(ERROR_INVALID_EXE_SIGNATURE),
-     StartFailed(u"BF") +
-         NotStarted(kPackageTool, u"The file is damaged: copy the driver package again.\r\n")},
+     StartFailed(u"BF") + NotStarted(kPackageTool, kDamaged)},
     {"DamagedMarkedInvalid", FailToStart(ERROR_EXE_MARKED_INVALID),
-     StartFailed(u"C0") +
-         NotStarted(kPackageTool, u"The file is damaged: copy the driver package again.\r\n")},
+     StartFailed(u"C0") + NotStarted(kPackageTool, kDamaged)},
     {"DamagedImageHash", FailToStart(ERROR_INVALID_IMAGE_HASH),
-     StartFailed(u"241") +
-         NotStarted(kPackageTool, u"The file is damaged: copy the driver package again.\r\n")},
+     StartFailed(u"241") + NotStarted(kPackageTool, kDamaged)},
     {"DamagedFile", FailToStart(ERROR_FILE_CORRUPT),
-     StartFailed(u"570") +
-         NotStarted(kPackageTool, u"The file is damaged: copy the driver package again.\r\n")},
+     StartFailed(u"570") + NotStarted(kPackageTool, kDamaged)},
     {"AccessDenied", FailToStart(ERROR_ACCESS_DENIED),
      StartFailed(u"5") +
          NotStarted(kPackageTool, u"Access to it is denied, perhaps by a security program.\r\n")},
@@ -247,11 +246,8 @@ INSTANTIATE_TEST_SUITE_P(Failures, FailureAdviceTest, ::testing::ValuesIn(kAdvic
 
 // On 32-bit Windows the tool is the other build, and the lines name it.
 TEST(FailureAdvice, NamesThe32BitBuild) {
-  ResetFake();
-  MakeOwnConsoleWindow();
+  PrepareOwnWindow();
   FakeKernel& fake = Fake();
-  fake.messageText = u"text\r\n";
-  fake.input = {KeyEvent('A', true)};
   FindNoTool(fake);
   fake.wow64DirectoryResult = 0;
   fake.wow64DirectoryError = ERROR_CALL_NOT_IMPLEMENTED;
@@ -284,10 +280,8 @@ TEST(FailureAdvice, NothingWhereTheLauncherDoesNotWait) {
       {"a launcher that never waits", [](FakeKernel&) {}, kKeyWaitNever},
   };
   for (const NoWait& run : cases) {
-    ResetFake();
-    MakeOwnConsoleWindow();
+    PrepareOwnWindow();
     FakeKernel& fake = Fake();
-    fake.messageText = u"text\r\n";
     FindNoTool(fake);
     run.script(fake);
     const std::u16string shown = RunInOwnWindow(run.rule);
@@ -306,9 +300,7 @@ TEST(FailureAdvice, NothingWhereTheLauncherDoesNotWait) {
 TEST(FailureAdvice, NothingAfterARunThatDidNotFail) {
   const DWORD codes[] = {0, 0xE0000242u};
   for (DWORD code : codes) {
-    ResetFake();
-    MakeOwnConsoleWindow();
-    Fake().input = {KeyEvent('A', true)};
+    PrepareOwnWindow();
     Fake().processExitCode = code;
     Fake().threadExitCode = code;
     const std::u16string hex = code == 0 ? u"0" : u"E0000242";
