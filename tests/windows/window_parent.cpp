@@ -5,9 +5,12 @@
 // shell-open (ShellExecuteExW "open", as Explorer starts a program), hidden
 // (a new console whose window is hidden), no-window (CREATE_NO_WINDOW),
 // detached (DETACHED_PROCESS) and shared (a new console in which cmd.exe
-// runs the launcher). A launcher still running after 5 seconds has
-// its console screen read; once the screen asks for a key, this checks that
-// the launcher still runs and types one. It writes to window-record.txt
+// runs the launcher). Attached to the launcher's console, this program
+// would count there as a second process, which rules the wait out: so it
+// reads the launcher's screen only once Wine's trace, in the file that
+// WINDOW_PARENT_TRACE names, shows the launcher has counted the processes
+// on its console (WINEDEBUG=+pid,+console). Once the screen asks for a key,
+// this checks that the launcher still runs and types one. It writes to window-record.txt
 // what it saw: "waited=yes" or "waited=no", "columns=" and the screen's
 // width (0 where it was not read), "screen=" lines, "status=0x..."
 // once the launcher has ended, or "timed-out" when it did not end within
@@ -28,7 +31,36 @@
 namespace {
 
 const wchar_t kWaitText[] = L"Press any key to close this window.";
-const DWORD kSettleMilliseconds = 5000;
+const DWORD kLookMilliseconds = 50;
+
+// Whether Wine's trace in the file TRACE shows that process PROCESS_ID has
+// asked for the list of processes on its console: the count that decides
+// whether it waits has been taken, and attaching no longer changes it.
+bool HasCountedConsoleProcesses(const wchar_t* trace, DWORD processId) {
+  HANDLE file = CreateFileW(trace, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    return false;
+  }
+  // A line ahead of the first, so that every line starts after one.
+  std::string text = "\n";
+  char block[65536];
+  DWORD read = 0;
+  while (ReadFile(file, block, sizeof(block), &read, nullptr) && read > 0) {
+    text.append(block, read);
+  }
+  CloseHandle(file);
+  char start[16];
+  std::snprintf(start, sizeof(start), "\n%04lx:", static_cast<unsigned long>(processId));
+  for (std::string::size_type at = text.find(start); at != std::string::npos;
+       at = text.find(start, at + 1)) {
+    const std::string line = text.substr(at, text.find('\n', at + 1) - at);
+    if (line.find(":trace:console:GetConsoleProcessList ") != std::string::npos) {
+      return true;
+    }
+  }
+  return false;
+}
 
 std::string ToUtf8(const std::wstring& text) {
   if (text.empty()) {
@@ -160,6 +192,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
     return 2;
   }
   wchar_t seconds[16];
+  wchar_t trace[MAX_PATH];
+  if (GetEnvironmentVariableW(L"WINDOW_PARENT_TRACE", trace, MAX_PATH) - 1 >= MAX_PATH - 1) {
+    return 2;
+  }
   DWORD limit = 20;
   if (GetEnvironmentVariableW(L"WINDOW_PARENT_SECONDS", seconds, 16) != 0) {
     limit = static_cast<DWORD>(std::wcstoul(seconds, nullptr, 10));
@@ -177,16 +213,14 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
   SHORT columns = 0;
   bool waited = false;
   bool ended = false;
-  // Attached to the launcher's console, this program would be counted
-  // there as a second process, which rules the wait out: so it looks only
-  // once the launcher has had time to end or to start waiting, with room
-  // for a loaded machine.
-  ended = WaitForSingleObject(launcher, kSettleMilliseconds) == WAIT_OBJECT_0;
   const ULONGLONG deadline = GetTickCount64() + limit * 1000ull;
   while (!ended && GetTickCount64() < deadline) {
-    ended = WaitForSingleObject(launcher, 100) == WAIT_OBJECT_0;
+    ended = WaitForSingleObject(launcher, kLookMilliseconds) == WAIT_OBJECT_0;
     if (ended) {
       break;
+    }
+    if (!HasCountedConsoleProcesses(trace, processId)) {
+      continue;
     }
     const std::wstring seen = ReadScreen(processId, &columns);
     if (!seen.empty()) {

@@ -160,7 +160,8 @@ def start_once(prefix, folder, command, env, how, hold_input=False, seconds=None
         # script -e passes the status on.
         command = ["script", "-qec", subprocess.list2cmdline(command), "/dev/null"]
     else:
-        env["WINEDEBUG"] = "+process"
+        # What the run started, unless the case asks for more.
+        env.setdefault("WINEDEBUG", "+process")
     out_path = os.path.join(folder, "out.bin")
     stdin, held = subprocess.DEVNULL, None
     if hold_input:

@@ -18,6 +18,9 @@ NO_PROGRAM = b"It is no program, or one for another kind of machine.\n"
 # instead is ended then and fails.
 AT_ONCE_SECONDS = 30
 NO_DISPLAY = "they need an X display: DISPLAY is not set"
+# The windowed parent reads the launcher's screen only once Wine's trace
+# shows the launcher has counted the processes on its console.
+WATCHED = {"WINEDEBUG": "+pid,+process,+console", "WINDOW_PARENT_TRACE": "wine-trace.txt"}
 
 WSH_SCRIPT = (
     'Set shell = CreateObject("WScript.Shell")\r\n'
@@ -47,6 +50,7 @@ class ConsoleWindows(WineCase):
             self.suite,
             folder,
             ["wine", "window_parent.exe", "new-console", self.tool],
+            env=WATCHED,
             hold_input=True,
         )
         self.warmed.add(prefix)
@@ -77,6 +81,7 @@ class ConsoleWindows(WineCase):
             "window_parent.exe",
             how,
             launcher,
+            env=WATCHED,
             hold_input=True,
         )
         if run.window is None:
