@@ -1,6 +1,6 @@
 """silent_server.py PORT_FILE: a service on 127.0.0.1 that takes every
 connection and never answers, as a time-stamping service that hangs does.
-Writes the port it listens on to PORT_FILE and stops by itself after two
+Writes the port it listens on to PORT_FILE and stops by itself after ten
 minutes."""
 
 import os
@@ -8,7 +8,7 @@ import socket
 import sys
 import time
 
-LIFETIME_SECONDS = 120
+LIFETIME_SECONDS = 600
 
 
 def main():

@@ -6,6 +6,7 @@ own start failure is run once more, which the suite reports."""
 import contextlib
 import dataclasses
 import datetime
+import fcntl
 import os
 import re
 import shutil
@@ -31,6 +32,8 @@ class Prefix:
     tool: str
     other: str
     language: str = ""
+    # The prefix's folder under ROOT: NAME itself, or a run's own copy.
+    folder: str = ""
 
     def environment(self, extra=None):
         env = {
@@ -43,7 +46,7 @@ class Prefix:
         env["LANG"] = "C.UTF-8"
         if self.language:
             env["LC_ALL"] = self.language
-        env["WINEPREFIX"] = os.path.join(self.root, self.name)
+        env["WINEPREFIX"] = os.path.join(self.root, self.folder or self.name)
         env["WINEARCH"] = self.name
         env["WINEDEBUG"] = "-all"
         # No Mono or Gecko: their installers would try to download.
@@ -52,11 +55,14 @@ class Prefix:
         return env
 
 
-def new_prefix(name, root):
+def new_prefix(name, root, instance=""):
+    """Prefix NAME under ROOT; with INSTANCE, a copy of it of the run's own,
+    NAME-INSTANCE, which runs beside other copies."""
+    folder = f"{name}-{instance}" if instance else name
     if name == "win64":
-        return Prefix(name, root, 64, "dpinst64.exe", "dpinst86.exe")
+        return Prefix(name, root, 64, "dpinst64.exe", "dpinst86.exe", folder=folder)
     if name == "win32":
-        return Prefix(name, root, 32, "dpinst86.exe", "dpinst64.exe")
+        return Prefix(name, root, 32, "dpinst86.exe", "dpinst64.exe", folder=folder)
     raise ValueError(f"unknown prefix: {name}")
 
 
@@ -74,21 +80,42 @@ def run_quietly(prefix, *command, cwd=None):
 
 
 def start_server(prefix):
-    """Makes the prefix once and keeps its server and services running."""
-    ready = os.path.join(prefix.root, prefix.name, ".dplaunch-ready")
-    if not os.path.exists(ready):
-        print(f"Creating the {prefix.name} Wine prefix (once)...", flush=True)
-        shutil.rmtree(os.path.join(prefix.root, prefix.name), ignore_errors=True)
-        os.makedirs(prefix.root, exist_ok=True)
-        run_quietly(prefix, "wineboot", "--init")
-        run_quietly(prefix, "wineserver", "--wait")
-        with open(ready, "w", encoding="ascii"):
-            pass
+    """Makes the prefix once, and the run's own copy of it afresh, and keeps
+    its server and services running."""
+    base = dataclasses.replace(prefix, folder=prefix.name)
+    base_dir = os.path.join(prefix.root, prefix.name)
+    os.makedirs(prefix.root, exist_ok=True)
+    # Runs side by side boot it once between them.
+    with open(base_dir + ".lock", "w", encoding="ascii") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        ready = os.path.join(base_dir, ".dplaunch-ready")
+        if not os.path.exists(ready):
+            print(f"Creating the {prefix.name} Wine prefix (once)...", flush=True)
+            shutil.rmtree(base_dir, ignore_errors=True)
+            run_quietly(base, "wineboot", "--init")
+            run_quietly(base, "wineserver", "--wait")
+            with open(ready, "w", encoding="ascii"):
+                pass
+    if prefix.folder != prefix.name:
+        copy_prefix(base_dir, os.path.join(prefix.root, prefix.folder))
     # Fails only when a server for the prefix runs already, which serves too.
     run_quietly(prefix, "wineserver", "--persistent")
     # Wine's services start with the first program and keep its standard
     # handles; started here on nothing, they hold no pipe of a case open.
     run_quietly(prefix, "wine", "cmd.exe", "/c", "exit")
+
+
+def copy_prefix(base_dir, copy_dir):
+    """A copy of the booted prefix: the files of drive_c linked, not copied,
+    as no case writes to one in place (Wine's files there are gigabytes),
+    and the registry copied, which the copy's server writes."""
+    shutil.rmtree(copy_dir, ignore_errors=True)
+    subprocess.run(["cp", "-al", base_dir, copy_dir], check=True)
+    for name in os.listdir(copy_dir):
+        path = os.path.join(copy_dir, name)
+        if os.path.isfile(path) and not os.path.islink(path):
+            os.remove(path)
+            shutil.copy2(os.path.join(base_dir, name), path)
 
 
 def stop_server(prefix):

@@ -195,3 +195,33 @@ class RerunTest(unittest.TestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+class CopyPrefix(unittest.TestCase):
+    """A run's own prefix shares drive_c's files with the booted one, but
+    not the registry that its server writes, and keeps the drive links."""
+
+    def test_registry_copied_and_files_linked(self):
+        folder = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, folder)
+        base = os.path.join(folder, "win64")
+        os.makedirs(os.path.join(base, "drive_c", "windows"))
+        os.makedirs(os.path.join(base, "dosdevices"))
+        os.symlink("../drive_c", os.path.join(base, "dosdevices", "c:"))
+        for name in ("system.reg", os.path.join("drive_c", "windows", "kernel32.dll")):
+            with open(os.path.join(base, name), "w", encoding="ascii") as stream:
+                stream.write(name)
+        copy = os.path.join(folder, "win64-run")
+        os.makedirs(os.path.join(copy, "left-over"))
+        harness.copy_prefix(base, copy)
+
+        def inode(root, name):
+            return os.stat(os.path.join(root, name)).st_ino
+
+        dll = os.path.join("drive_c", "windows", "kernel32.dll")
+        self.assertEqual(inode(base, dll), inode(copy, dll))
+        self.assertNotEqual(inode(base, "system.reg"), inode(copy, "system.reg"))
+        with open(os.path.join(copy, "system.reg"), encoding="ascii") as stream:
+            self.assertEqual(stream.read(), "system.reg")
+        self.assertEqual(os.readlink(os.path.join(copy, "dosdevices", "c:")), "../drive_c")
+        self.assertFalse(os.path.exists(os.path.join(copy, "left-over")))

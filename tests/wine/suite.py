@@ -4,6 +4,7 @@ Wine's own start failure, and, with verbose, a line for each case that
 passes."""
 import dataclasses
 import os
+import re
 import shutil
 import sys
 import unittest
@@ -40,6 +41,12 @@ class Suite:
     build_root: str
     # When the launcher waits for a key.
     wait_for_key: str = "never"
+    # The run's own copy of each prefix, where given, so that other runs
+    # can go beside it.
+    instance: str = ""
+    # Whether a case that needs a missing program or display counts as
+    # failed rather than as not run.
+    complete: bool = False
     # What the --tool-status and --deploy launchers write to files and pipes.
     tool_status_file_text: str = ""
     deploy_file_text: str = ""
@@ -102,6 +109,10 @@ class Report(unittest.TestResult):
 
     def addSkip(self, test, reason):
         super().addSkip(test, reason)
+        if self.suite.complete and reason.startswith(MISSING_PROGRAMS):
+            self.failed += 1
+            self.say("FAIL", getattr(test, "_message", None) or test.id(), reason)
+            return
         if reason in self.skip_reasons:
             return
         self.skip_reasons.add(reason)
@@ -118,8 +129,8 @@ def describe_failure(err):
 
 def run_prefix(suite, name, modules=MODULES):
     """Runs every case of MODULES on prefix NAME: (passed, failed)."""
-    suite.prefix = harness.new_prefix(name, os.path.join(suite.build_root, "wine"))
-    suite.cases_dir = os.path.join(suite.build_root, "wine-tests", name)
+    suite.prefix = harness.new_prefix(name, os.path.join(suite.build_root, "wine"), suite.instance)
+    suite.cases_dir = os.path.join(suite.build_root, "wine-tests", suite.prefix.folder)
     suite.texts = {}
     shutil.rmtree(suite.cases_dir, ignore_errors=True)
     os.makedirs(suite.cases_dir)
@@ -138,18 +149,28 @@ def run_prefix(suite, name, modules=MODULES):
 def report_not_run(suite):
     """A line for each reason that wanted cases did not run, with their
     names when a pattern chose them: always for a missing program or
-    display, else with a pattern or verbose."""
+    display, else with a pattern or verbose. Returns how many of them count
+    as failed: with complete, those that lack a program or display."""
     reasons = {}
     for name, reason in suite.not_run.items():
         reasons.setdefault(reason, []).append(name)
+    failed = 0
     for reason, names in reasons.items():
-        if not (suite.pattern or suite.verbose or reason.startswith(MISSING_PROGRAMS)):
+        missing = reason.startswith(MISSING_PROGRAMS)
+        if missing and suite.complete:
+            failed += len(names)
+        if not (suite.pattern or suite.verbose or missing):
             continue
-        count = f"{len(names)} case{'s' if len(names) != 1 else ''}"
+        if len(names) == 1:
+            count = "1 case"
+            reason = re.sub(r"^they need\b", "it needs", reason)
+        else:
+            count = f"{len(names)} cases"
         print(f"wine-tests: {count} did not run: {reason}", flush=True)
         if suite.pattern:
             for name in names:
                 print(f"  {name}", flush=True)
+    return failed
 
 
 def run_suite(suite, prefixes, modules=MODULES):
@@ -160,7 +181,7 @@ def run_suite(suite, prefixes, modules=MODULES):
         more_passed, more_failed = run_prefix(suite, name, modules)
         passed += more_passed
         failed += more_failed
-    report_not_run(suite)
+    failed += report_not_run(suite)
     print(f"{passed} passed, {failed} failed", flush=True)
     if passed + failed == 0:
         # A mistyped pattern must not read as a pass.

@@ -67,8 +67,21 @@ def ruled_out_module(name, reason, case_names):
     return module
 
 
-def new_suite(build_root, pattern="", verbose=False):
+def skipping_module(name, reason):
+    """A module of one stand-in case that skips itself for REASON."""
+
+    class Skips(WineCase):
+        def test_case(self):
+            self.skipTest(reason)
+
+    module = types.ModuleType(name)
+    module.Skips = Skips
+    return module
+
+
+def new_suite(build_root, pattern="", verbose=False, complete=False):
     return wine_suite.Suite(
+        complete=complete,
         exe="dplaunch.exe",
         stand_ins="",
         exit_status="zero",
@@ -92,13 +105,15 @@ class SuiteTest(unittest.TestCase):
             self.addCleanup(patcher.stop)
         self.addCleanup(setattr, WineCase, "suite", None)
 
-    def run_suite(self, modules, pattern="", verbose=False, prefixes=("win64", "win32")):
+    def run_suite(
+        self, modules, pattern="", verbose=False, prefixes=("win64", "win32"), complete=False
+    ):
         """(exit status, printed lines) of a run of MODULES, a list of
         (name, module)."""
         out = io.StringIO()
         with mock.patch.dict(sys.modules, dict(modules)), contextlib.redirect_stdout(out):
             status = wine_suite.run_suite(
-                new_suite(self.build_root, pattern, verbose),
+                new_suite(self.build_root, pattern, verbose, complete),
                 list(prefixes),
                 [name for name, _ in modules],
             )
@@ -272,6 +287,79 @@ class SuiteTest(unittest.TestCase):
                 self.assertEqual(lines, want)
                 self.assertEqual(status, want_status)
 
+    def test_count_lines_agree_with_the_count(self):
+        """One case is "1 case" that "needs"; more are "cases" that "need"."""
+        rows = [
+            (
+                "one case",
+                ("NSIS reads 3010",),
+                ["wine-tests: 1 case did not run: it needs an X display: DISPLAY is not set"],
+            ),
+            (
+                "two cases",
+                ("NSIS reads 3010", "cmd reads 3010"),
+                ["wine-tests: 2 cases did not run: they need an X display: DISPLAY is not set"],
+            ),
+        ]
+        for name, names, want in rows:
+            with self.subTest(name):
+                module = ruled_out_module(
+                    "ruled", "they need an X display: DISPLAY is not set", names
+                )
+                _, lines = self.run_suite([("ruled", module)], prefixes=["win64"])
+                self.assertEqual(lines[:-1], want)
+
+    def test_complete_counts_what_could_not_run_as_failed(self):
+        """With complete, a case that needs a missing display or program
+        fails the run, as not run or as skipped; cases that the launchers'
+        settings rule out still do not."""
+        names = ("window waits", "window ends")
+        display = "they need an X display: DISPLAY is not set"
+        rows = [
+            (
+                "no display",
+                ruled_out_module("ruled", display, names),
+                True,
+                "2 passed, 2 failed",
+                1,
+            ),
+            (
+                "no display, not complete",
+                ruled_out_module("ruled", display, names),
+                False,
+                "2 passed, 0 failed",
+                0,
+            ),
+            (
+                "ruled out by the settings",
+                ruled_out_module("ruled", "they need --deploy EXE3", names),
+                True,
+                "2 passed, 0 failed",
+                0,
+            ),
+            (
+                "no makensis",
+                skipping_module("skips", "no makensis (Debian's nsis)"),
+                True,
+                "0 passed, 2 failed",
+                1,
+            ),
+            (
+                "no makensis, not complete",
+                skipping_module("skips", "no makensis (Debian's nsis)"),
+                False,
+                "0 passed, 0 failed",
+                1,
+            ),
+        ]
+        for name, module, complete, closing, want_status in rows:
+            with self.subTest(name):
+                status, lines = self.run_suite(
+                    [("module", module)], prefixes=["win64", "win32"], complete=complete
+                )
+                self.assertIn(closing, lines)
+                self.assertEqual(status, want_status)
+
 
 def load_command():
     """The names scripts/wine-tests defines, run as a module rather than a
@@ -331,6 +419,21 @@ class Command(unittest.TestCase):
                 "scripts/wine-tests: no launcher at /nope/deploy.exe",
             ),
             (
+                "an instance that is no folder name",
+                ["--instance", "../win64", self.exe],
+                "usage: scripts/wine-tests",
+            ),
+            (
+                "a display file that names no display",
+                ["--x-display-file", self.exe, self.exe],
+                f"wine-tests: {self.exe} names no X display (:N)",
+            ),
+            (
+                "a display file that is not there",
+                ["--x-display-file", "/nope/display", self.exe],
+                "wine-tests: /nope/display names no X display (:N)",
+            ),
+            (
                 "a --tool-status launcher that is not there",
                 ["--tool-status", "/nope/tool.exe", self.exe],
                 "scripts/wine-tests: no launcher at /nope/tool.exe",
@@ -343,6 +446,18 @@ class Command(unittest.TestCase):
                 self.assertEqual(status, 2)
                 self.assertIsNone(ran)
                 self.assertIn(said, out)
+
+    def test_display_instance_and_complete_reach_the_suite(self):
+        display_file = os.path.join(self.folder, "display")
+        with open(display_file, "w", encoding="ascii") as stream:
+            stream.write(":7\n")
+        argv = ["wine-tests", "--stand-ins", self.folder, "--instance", "wine-deploy-win64"]
+        argv += ["--x-display-file", display_file, "--complete", self.exe]
+        with mock.patch.dict(os.environ, {"DISPLAY": ":99"}):
+            status, _, ran = run_main(self.command, argv)
+            self.assertEqual(os.environ["DISPLAY"], ":7")
+        self.assertEqual(status, 0)
+        self.assertEqual((ran.instance, ran.complete), ("wine-deploy-win64", True))
 
     def test_status_follows_the_counts(self):
         rows = [
