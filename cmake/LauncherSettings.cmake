@@ -74,7 +74,7 @@ function(dplaunch_rc_values out variable text)
             ${dplaunch_branding_dir}/${variable}.txt ${rc_DERIVED}
     OUTPUT_VARIABLE literal ERROR_VARIABLE reason RESULT_VARIABLE status)
   if(NOT status EQUAL 0)
-    dplaunch_refuse("${reason}")
+    dplaunch_refuse(${variable} "${reason}")
   endif()
   set(values "${${out}}")
   foreach(field IN LISTS rc_FIELDS)
@@ -134,7 +134,8 @@ set(dplaunch_sign_files)
 set(dplaunch_sign_credentials)
 set(dplaunch_signing_python "")
 if(DPLAUNCH_SIGN_PKCS12 AND (DPLAUNCH_SIGN_CERT OR DPLAUNCH_SIGN_KEY))
-  dplaunch_refuse("Sign with DPLAUNCH_SIGN_PKCS12 or with DPLAUNCH_SIGN_CERT and "
+  dplaunch_refuse("DPLAUNCH_SIGN_PKCS12;DPLAUNCH_SIGN_CERT;DPLAUNCH_SIGN_KEY"
+    "Sign with DPLAUNCH_SIGN_PKCS12 or with DPLAUNCH_SIGN_CERT and "
     "DPLAUNCH_SIGN_KEY, not both")
 elseif(DPLAUNCH_SIGN_PKCS12)
   set(dplaunch_sign_files DPLAUNCH_SIGN_PKCS12)
@@ -143,9 +144,11 @@ elseif(DPLAUNCH_SIGN_CERT AND DPLAUNCH_SIGN_KEY)
   set(dplaunch_sign_files DPLAUNCH_SIGN_CERT DPLAUNCH_SIGN_KEY)
   set(dplaunch_sign_credentials -certs ${DPLAUNCH_SIGN_CERT} -key ${DPLAUNCH_SIGN_KEY})
 elseif(DPLAUNCH_SIGN_CERT OR DPLAUNCH_SIGN_KEY)
-  dplaunch_refuse("DPLAUNCH_SIGN_CERT and DPLAUNCH_SIGN_KEY go together: give both")
+  dplaunch_refuse("DPLAUNCH_SIGN_CERT;DPLAUNCH_SIGN_KEY"
+    "DPLAUNCH_SIGN_CERT and DPLAUNCH_SIGN_KEY go together: give both")
 elseif(DPLAUNCH_SIGN_TIMESTAMP_URL)
-  dplaunch_refuse("DPLAUNCH_SIGN_TIMESTAMP_URL needs DPLAUNCH_SIGN_CERT and "
+  dplaunch_refuse(DPLAUNCH_SIGN_TIMESTAMP_URL
+    "DPLAUNCH_SIGN_TIMESTAMP_URL needs DPLAUNCH_SIGN_CERT and "
     "DPLAUNCH_SIGN_KEY, or DPLAUNCH_SIGN_PKCS12")
 endif()
 dplaunch_check_url(DPLAUNCH_SIGN_TIMESTAMP_URL)
@@ -157,7 +160,7 @@ dplaunch_check_count(DPLAUNCH_SIGN_TIMESTAMP_SECONDS)
 set(dplaunch_sign_paths)
 foreach(variable IN LISTS dplaunch_sign_files)
   if(NOT EXISTS "${${variable}}" OR IS_DIRECTORY "${${variable}}")
-    dplaunch_refuse("${variable}: no such file: ${${variable}}")
+    dplaunch_refuse(${variable} "${variable}: no such file: ${${variable}}")
   endif()
   list(APPEND dplaunch_sign_paths ${${variable}})
 endforeach()
@@ -166,13 +169,15 @@ if(dplaunch_sign_credentials)
   # A path given is taken as it stands, so it is tried here, not first at
   # the build.
   if(NOT DPLAUNCH_OSSLSIGNCODE)
-    dplaunch_refuse("Signing needs osslsigncode (Debian's osslsigncode), found on no folder of "
+    dplaunch_refuse(DPLAUNCH_OSSLSIGNCODE
+      "Signing needs osslsigncode (Debian's osslsigncode), found on no folder of "
       "the PATH: install it, or name it in DPLAUNCH_OSSLSIGNCODE")
   endif()
   execute_process(COMMAND ${DPLAUNCH_OSSLSIGNCODE} --version RESULT_VARIABLE dplaunch_tool_status
     OUTPUT_QUIET ERROR_QUIET)
   if(NOT dplaunch_tool_status STREQUAL "0")
-    dplaunch_refuse("DPLAUNCH_OSSLSIGNCODE is '${DPLAUNCH_OSSLSIGNCODE}'; it must be osslsigncode, "
+    dplaunch_refuse(DPLAUNCH_OSSLSIGNCODE
+      "DPLAUNCH_OSSLSIGNCODE is '${DPLAUNCH_OSSLSIGNCODE}'; it must be osslsigncode, "
       "a program that runs: 'osslsigncode --version' gave '${dplaunch_tool_status}'")
   endif()
   # The signing tool writes the program name in its ASCII form; the
@@ -180,7 +185,8 @@ if(dplaunch_sign_credentials)
   dplaunch_find_signing_python(dplaunch_signing_python reason "${Python3_EXECUTABLE}"
     /usr/bin/python3)
   if(dplaunch_signing_python STREQUAL "")
-    dplaunch_refuse("${reason}")
+    # The environment's fault, not a setting's.
+    dplaunch_refuse("" "${reason}")
   elseif(NOT dplaunch_signing_python STREQUAL Python3_EXECUTABLE)
     message(STATUS "Signing with ${dplaunch_signing_python}: ${Python3_EXECUTABLE} lacks "
       "asn1crypto or cryptography")
@@ -190,6 +196,8 @@ endif()
 # launchers be signed again.
 dplaunch_write_if_changed(${CMAKE_BINARY_DIR}/signing-inputs.txt
   "${dplaunch_sign_credentials}\n${DPLAUNCH_SIGN_TIMESTAMP_URL}\n")
+
+dplaunch_stop_if_refused()
 
 # Whatever was made under other settings is no build of these: the
 # launchers, the ZIP, whatever its name, and SHA256SUMS go at once, not at

@@ -9,25 +9,45 @@ function(dplaunch_remove_outputs)
     ${CMAKE_BINARY_DIR}/SHA256SUMS)
 endfunction()
 
-# Fails the configure with the texts given, joined as they stand (each
-# read alone, so that a semicolon in one stays). A folder whose settings
-# are refused ships nothing: what it made before was made under other
-# settings.
-function(dplaunch_refuse)
+# Refuses SETTINGS (a list of the variables refused, or "" where the fault
+# lies outside them) with the texts given, joined as they stand (each read
+# alone, so that a semicolon in one stays). The configure goes on, so that
+# every refusal of the run is named, and stops at dplaunch_stop_if_refused.
+# A refused setting leaves the cache, so the next configure of the folder
+# is judged on what it is then given, or on the defaults. A folder whose
+# settings are refused ships nothing: what it made before was made under
+# other settings.
+function(dplaunch_refuse settings)
   set(text "")
   math(EXPR last "${ARGC} - 1")
-  foreach(index RANGE ${last})
+  foreach(index RANGE 1 ${last})
     string(APPEND text "${ARGV${index}}")
   endforeach()
+  foreach(variable IN LISTS settings)
+    unset(${variable} CACHE)
+  endforeach()
   dplaunch_remove_outputs()
-  message(FATAL_ERROR "${text}")
+  set_property(GLOBAL APPEND PROPERTY DPLAUNCH_REFUSED "${settings}")
+  message(SEND_ERROR "${text}")
+endfunction()
+
+# Stops the configure where a setting was refused, before any use of it.
+function(dplaunch_stop_if_refused)
+  get_property(refused GLOBAL PROPERTY DPLAUNCH_REFUSED)
+  get_property(any GLOBAL PROPERTY DPLAUNCH_REFUSED SET)
+  if(any)
+    list(REMOVE_DUPLICATES refused)
+    list(JOIN refused ", " names)
+    message(FATAL_ERROR "The configure stopped on the refusals above; what they refused "
+      "(${names}) is no longer in the cache")
+  endif()
 endfunction()
 
 # VARIABLE holds one of CMake's own true or false words, in any case.
 function(dplaunch_check_switch variable)
   string(TOUPPER "${${variable}}" word)
   if(NOT word MATCHES "^(ON|OFF|TRUE|FALSE|YES|NO|1|0)$")
-    dplaunch_refuse("${variable} is '${${variable}}'; it must be ON or OFF (or TRUE/FALSE, "
+    dplaunch_refuse(${variable} "${variable} is '${${variable}}'; it must be ON or OFF (or TRUE/FALSE, "
       "YES/NO, 1/0)")
   endif()
 endfunction()
@@ -37,7 +57,7 @@ function(dplaunch_check_choice variable)
   if(NOT "${${variable}}" IN_LIST ARGN)
     list(POP_BACK ARGN last)
     list(JOIN ARGN ", " others)
-    dplaunch_refuse("${variable} is '${${variable}}'; it must be ${others} or ${last}")
+    dplaunch_refuse(${variable} "${variable} is '${${variable}}'; it must be ${others} or ${last}")
   endif()
 endfunction()
 
@@ -50,19 +70,26 @@ function(dplaunch_check_url variable)
   set(host "(${label}(\\.${label})*|\\[[0-9a-f:.]+\\])")
   string(TOLOWER "${${variable}}" url)
   if(url MATCHES "^https?://[^/?#]*@")
-    dplaunch_refuse("${variable} is '${${variable}}'; it must not hold a user name or password "
+    dplaunch_refuse(${variable} "${variable} is '${${variable}}'; it must not hold a user name or password "
       "before its host, which makes a link read as another site's")
   endif()
   if(NOT url STREQUAL "" AND NOT url MATCHES "^https?://${host}(:[0-9]+)?([/?#][!-~]*)?$")
-    dplaunch_refuse("${variable} is '${${variable}}'; it must be an https:// or http:// URL "
+    dplaunch_refuse(${variable} "${variable} is '${${variable}}'; it must be an https:// or http:// URL "
       "with a host, in printable ASCII without blanks")
   endif()
 endfunction()
 
-# VARIABLE is a whole number of at least 1.
+# VARIABLE is a whole number of at least 1, in decimal digits as the
+# build's messages show it; leading zeros would read as another number
+# to some readers, so they are refused with the number they lead.
 function(dplaunch_check_count variable)
-  if(NOT "${${variable}}" MATCHES "^[1-9][0-9]*$")
-    dplaunch_refuse("${variable} is '${${variable}}'; it must be a whole number of at least 1")
+  set(value "${${variable}}")
+  if(value MATCHES "^0+([1-9][0-9]*)$")
+    dplaunch_refuse(${variable} "${variable} is '${value}'; write it without leading zeros, as "
+      "${CMAKE_MATCH_1}")
+  elseif(NOT value MATCHES "^[1-9][0-9]*$")
+    dplaunch_refuse(${variable} "${variable} is '${value}'; it must be a whole number of at "
+      "least 1")
   endif()
 endfunction()
 

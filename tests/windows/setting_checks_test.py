@@ -431,7 +431,7 @@ COUNT_ROWS = [
     for value, refusal in (
         ("0", "DPLAUNCH_FUZZ_RUNS is '0'; it must be a whole number of at least 1"),
         ("-1", "DPLAUNCH_FUZZ_RUNS is '-1'; it must be"),
-        ("010", "DPLAUNCH_FUZZ_RUNS is '010'; it must be"),
+        ("010", "DPLAUNCH_FUZZ_RUNS is '010'; write it without leading zeros, as 10"),
         ("1e5", "DPLAUNCH_FUZZ_RUNS is '1e5'; it must be"),
         ("10x", "DPLAUNCH_FUZZ_RUNS is '10x'; it must be"),
         ("x10", "DPLAUNCH_FUZZ_RUNS is 'x10'; it must be"),
@@ -453,6 +453,8 @@ COUNT_ROWS += [
         ("", "DPLAUNCH_SIGN_TIMESTAMP_SECONDS is ''; it must be"),
         ("1.5", "DPLAUNCH_SIGN_TIMESTAMP_SECONDS is '1.5'; it must be"),
         ("60s", "DPLAUNCH_SIGN_TIMESTAMP_SECONDS is '60s'; it must be"),
+        ("030", "DPLAUNCH_SIGN_TIMESTAMP_SECONDS is '030'; write it without leading zeros, as 30"),
+        ("00", "DPLAUNCH_SIGN_TIMESTAMP_SECONDS is '00'; it must be a whole number of at least 1"),
         ("30", None),
     )
 ]
@@ -467,13 +469,9 @@ ROWS = (
 )
 
 
-def configure(index, preset, arguments):
+def configure_folder(folder, preset, arguments):
     """(exit status, what CMake said, white space folded) of a configure of
-    PRESET with ARGUMENTS in a folder of its own."""
-    keys = os.path.join(WORK, "keys")
-    folder = os.path.join(WORK, f"row-{index}")
-    shutil.rmtree(folder, ignore_errors=True)
-    arguments = [argument.replace("KEYS", keys) for argument in arguments]
+    FOLDER with PRESET and ARGUMENTS."""
     # Arguments are bytes on the command line; a surrogate stands for a
     # byte that is no UTF-8.
     command = [
@@ -483,6 +481,16 @@ def configure(index, preset, arguments):
     result = subprocess.run(command, capture_output=True, check=False)
     said = (result.stdout + result.stderr).decode("utf-8", "replace")
     return result.returncode, " ".join(said.split())
+
+
+def configure(index, preset, arguments):
+    """(exit status, what CMake said, white space folded) of a configure of
+    PRESET with ARGUMENTS in a folder of its own."""
+    keys = os.path.join(WORK, "keys")
+    folder = os.path.join(WORK, f"row-{index}")
+    shutil.rmtree(folder, ignore_errors=True)
+    arguments = [argument.replace("KEYS", keys) for argument in arguments]
+    return configure_folder(folder, preset, arguments)
 
 
 class SettingChecks(unittest.TestCase):
@@ -551,6 +559,77 @@ class SettingChecks(unittest.TestCase):
             "python3-asn1crypto and python3-cryptography, or set Python3_EXECUTABLE to a Python "
             "that has them",
         )
+
+    def test_refused_setting_leaves_the_folder(self):
+        """A refused value leaves the cache: the folder's next configure is
+        judged on what it is given then, or on the defaults, and names no
+        value of an earlier run."""
+        folder = os.path.join(WORK, "refused-once")
+        runs = [
+            (["-DDPLAUNCH_EXECUTION_LEVEL=admin"], "DPLAUNCH_EXECUTION_LEVEL is 'admin'", []),
+            (
+                ["-DDPLAUNCH_DEPLOY_WAIT_FOR_KEY=yes"],
+                "DPLAUNCH_DEPLOY_WAIT_FOR_KEY is 'yes'",
+                ["admin"],
+            ),
+            (["-DDPLAUNCH_SIGN_TIMESTAMP_SECONDS=86400"], None, ["admin", "'yes'"]),
+        ]
+        for arguments, refusal, unsaid in runs:
+            with self.subTest(" ".join(arguments)):
+                status, said = configure_folder(folder, "windows-release", arguments)
+                if refusal is None:
+                    self.assertEqual(status, 0, said[-600:])
+                else:
+                    self.assertNotEqual(status, 0)
+                    self.assertIn(refusal, said)
+                for text in unsaid:
+                    self.assertNotIn(text, said)
+        with open(os.path.join(folder, "CMakeCache.txt"), encoding="utf-8") as stream:
+            cache = stream.read()
+        self.assertIn("DPLAUNCH_EXECUTION_LEVEL:STRING=requireAdministrator\n", cache)
+        self.assertIn("DPLAUNCH_DEPLOY_WAIT_FOR_KEY:STRING=never\n", cache)
+
+    def test_every_refusal_of_a_run_named(self):
+        rows = [
+            (
+                "windows-release",
+                [
+                    "-DDPLAUNCH_FORWARD_ARGUMENTS=maybe",
+                    "-DDPLAUNCH_EXECUTION_LEVEL=admin",
+                    "-DDPLAUNCH_FILE_TEXT=utf8",
+                    "-DDPLAUNCH_SIGN_TIMESTAMP_SECONDS=0",
+                ],
+                [
+                    "DPLAUNCH_FORWARD_ARGUMENTS is 'maybe'; it must be ON or OFF",
+                    "DPLAUNCH_EXECUTION_LEVEL is 'admin'; it must be asInvoker",
+                    "DPLAUNCH_FILE_TEXT is 'utf8'; it must be latin1 or utf-8",
+                    "DPLAUNCH_SIGN_TIMESTAMP_SECONDS is '0'; it must be a whole number",
+                ],
+            ),
+            (
+                "host-tests",
+                ["-DDPLAUNCH_WERROR=maybe", "-DDPLAUNCH_SANITIZE=sometimes"],
+                [
+                    "DPLAUNCH_WERROR is 'maybe'; it must be ON or OFF",
+                    "DPLAUNCH_SANITIZE is 'sometimes'; it must be ON or OFF",
+                ],
+            ),
+            (
+                "host-fuzz",
+                ["-DDPLAUNCH_WERROR=maybe", "-DDPLAUNCH_FUZZ_RUNS=lots"],
+                [
+                    "DPLAUNCH_WERROR is 'maybe'; it must be ON or OFF",
+                    "DPLAUNCH_FUZZ_RUNS is 'lots'; it must be a whole number",
+                ],
+            ),
+        ]
+        for preset, arguments, refusals in rows:
+            with self.subTest(preset):
+                folder = os.path.join(WORK, f"refused-all-{preset}")
+                status, said = configure_folder(folder, preset, arguments)
+                self.assertNotEqual(status, 0)
+                for refusal in refusals:
+                    self.assertIn(refusal, said)
 
     def test_names_unique(self):
         names = [f"{preset}: {name}" for name, preset, _, _ in ROWS]
