@@ -163,17 +163,47 @@ INSTANTIATE_TEST_SUITE_P(Rules, KeyWaitRuleTest, ::testing::ValuesIn(kRuleCases)
 TEST_F(KeyWaitTest, EndsOnlyOnAFreshKeyPress) {
   FakeKernel& fake = Fake();
   fake.inputBeforeFlush = {KeyEvent(VK_RETURN, true)};
-  fake.input = {
-      KeyEvent(VK_RETURN, false), KeyEvent(VK_SHIFT, true),   KeyEvent(VK_CONTROL, true),
-      KeyEvent(VK_MENU, true),    KeyEvent(VK_CAPITAL, true), KeyEvent(VK_LWIN, true),
-      KeyEvent(VK_RWIN, true),    KeyEvent(VK_NUMLOCK, true), KeyEvent(VK_SCROLL, true),
-      KeyEvent(VK_LSHIFT, true),  KeyEvent(VK_RMENU, true),   OtherEvent(MOUSE_EVENT),
-      OtherEvent(FOCUS_EVENT),    OtherEvent(MENU_EVENT),     OtherEvent(WINDOW_BUFFER_SIZE_EVENT),
-      KeyEvent(' ', true),        KeyEvent('B', true)};
+  fake.input = {KeyEvent(VK_RETURN, false),
+                KeyEvent(VK_SHIFT, true),
+                KeyEvent(VK_CONTROL, true),
+                KeyEvent(VK_MENU, true),
+                KeyEvent(VK_CAPITAL, true),
+                KeyEvent(VK_LWIN, true),
+                KeyEvent(VK_RWIN, true),
+                KeyEvent(VK_NUMLOCK, true),
+                KeyEvent(VK_SCROLL, true),
+                KeyEvent(VK_LSHIFT, true),
+                KeyEvent(VK_RSHIFT, true),
+                KeyEvent(VK_LCONTROL, true),
+                KeyEvent(VK_RCONTROL, true),
+                KeyEvent(VK_LMENU, true),
+                KeyEvent(VK_RMENU, true),
+                OtherEvent(MOUSE_EVENT),
+                OtherEvent(FOCUS_EVENT),
+                OtherEvent(MENU_EVENT),
+                OtherEvent(WINDOW_BUFFER_SIZE_EVENT),
+                KeyEvent(' ', true),
+                KeyEvent('B', true)};
   WaitAfterRun(kKeyWaitAfterFailure, kNoTool);
   ExpectWait(true);
   EXPECT_EQ(fake.staleInputRead, 0u);
   EXPECT_EQ(fake.inputRead, fake.input.size() - 1);
+}
+
+// Each key a person presses after "Press any key" ends the wait at once,
+// Enter first among them.
+TEST_F(KeyWaitTest, EndsOnEachKeyThatPressesSomething) {
+  for (const WORD key : {WORD{VK_RETURN}, WORD{VK_ESCAPE}, WORD{VK_SPACE}, WORD{VK_BACK},
+                         WORD{VK_TAB}, WORD{'A'}, WORD{'0'}, WORD{VK_F1}, WORD{VK_DELETE}}) {
+    SCOPED_TRACE(key);
+    ResetFake();
+    MakeOwnConsoleWindow();
+    FakeKernel& fake = Fake();
+    fake.input = {KeyEvent(VK_RCONTROL, true), KeyEvent(key, true), KeyEvent('Z', true)};
+    WaitAfterRun(kKeyWaitAfterFailure, kNoTool);
+    ExpectWait(true);
+    EXPECT_EQ(fake.inputRead, 2u);
+  }
 }
 
 // A console that goes away while the launcher waits ends the wait.

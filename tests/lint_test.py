@@ -80,6 +80,11 @@ class LintTest(unittest.TestCase):
                 '# shellcheck shell=bash\nfunction SayIt {\n  echo "$1"\n}\n',
             ),
             (
+                "a shell function in CapWords with a blank before its parentheses",
+                "spaced.sh",
+                '# shellcheck shell=bash\nSayIt () {\n  echo "$1"\n}\n',
+            ),
+            (
                 "an indented shell function with a capital",
                 "inner.sh",
                 '# shellcheck shell=bash\nif true; then\n  say_It() { echo "$1"; }\nfi\n',

@@ -82,6 +82,17 @@ case "$check" in
     unlisted=$(grep -vxFf <(awk '!/^#/ && NF >= 3 { print $1, $2 }' "$allowlist") <<<"$imports" || true)
     [ -z "$unlisted" ] ||
       fail "imports not in $(basename "$allowlist") (add each with the oldest Windows that exports it):"$'\n'"$unlisted"
+    # And exactly this launcher's own: the wait's imports only where it
+    # waits, the command line's only where it passes its arguments on.
+    wanted=$(awk '!/^#/ && NF >= 3 { print $1, $2 }' "$allowlist")
+    if [ "${DPLAUNCH_WAIT_FOR_KEY:?}" = never ]; then
+      wanted=$(grep -vxE 'KERNEL32.dll (FlushConsoleInputBuffer|FreeLibrary|LoadLibraryW|ReadConsoleInputW)' <<<"$wanted")
+    fi
+    if [ "${DPLAUNCH_FORWARDS:?}" = off ]; then
+      wanted=$(grep -vxF 'KERNEL32.dll GetCommandLineW' <<<"$wanted")
+    fi
+    differ=$(diff <(sort <<<"$wanted") <(sort <<<"$imports") || true)
+    [ -z "$differ" ] || fail "imports not this launcher's own (< wanted, > found):"$'\n'"$differ"
     ;;
   manifest)
     # The manifest is resource type 24, id 1: the entry after type 24 names

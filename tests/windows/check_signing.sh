@@ -100,10 +100,10 @@ url='https://contoso.example/@PROJECT_NAME@/${CMAKE_SYSTEM_NAME}?a=1&b=%20;c=$(i
 # Big-endian UTF-16, the surrogate pair as two units.
 product_bytes=$(printf '%s' "$product" | iconv -f UTF-8 -t UTF-16BE | od -An -tx1 -v | tr -d ' \n')
 company=$'Soci\u00e9t\u00e9 d\u2019\u00c9tude & Co. \u05e9\u05dc\u05d5\u05dd'
-# expect_inspect EXE SETTINGS LEVEL STAMPED: scripts/inspect says what the
+# expect_inspect EXE SETTINGS LEVEL STAMPED WAIT: scripts/inspect says what the
 # branded launcher EXE is, every line of it, each part read from the file:
 # its execution level, its imports as objdump reads them too, and whether
-# it is time-stamped (STAMPED: yes or no).
+# it is time-stamped (STAMPED: yes or no), and when it waits for a key.
 signed_at=$(date -u -d "@$(python3 "$source_dir/cmake/source_time.py" "$source_dir")" +%Y-%m-%dT%H:%M:%SZ)
 expect_inspect() {
   local exe=$1 name
@@ -113,7 +113,7 @@ expect_inspect() {
     sed -n '/DLL Name: KERNEL32.dll/,/^$/s/^\t[0-9a-f]*\t *[0-9]* *\([A-Za-z0-9_]*\)$/  KERNEL32.dll!\1/p')
   {
     printf '%s\n' "file: $(basename "$exe")" "size: $(stat -c %s "$exe") bytes" \
-      "settings: $2" "execution level: $3" "version resource:" \
+      "settings: $2" "execution level: $3" "waits for a key: $5" "version resource:" \
       "  ProductName: $product" "  FileDescription: $product" "  CompanyName: $company" \
       "  LegalCopyright: Copyright (c) $company" \
       "  FileVersion: $version" "  ProductVersion: $version" "  InternalName: $name" \
@@ -240,7 +240,7 @@ section_branded() {
     [ "$name" = "$product" ] || fail "branded $launcher: ProductName is '$name'"
     [ -x "$exe" ] || fail "branded $launcher: signed, it cannot be run"
   done
-  expect_inspect "$work/branded/dplaunch-deploy.exe" "$deploy_settings" asInvoker no
+  expect_inspect "$work/branded/dplaunch-deploy.exe" "$deploy_settings" asInvoker no never
   # Run by a Python without asn1crypto (Debian's without its site-packages),
   # scripts/inspect reads the signature with Debian's and says so.
   printf '#!/bin/sh\nexec /usr/bin/python3 -S "$@"\n' >"$work/bare-python"
@@ -292,7 +292,7 @@ PYTHON
     -in "$work/branded/dplaunch-deploy-stamped.exe" >"$work/countersigned-verify.log" 2>&1 &&
     grep -qxF "Timestamp Server Signature verification: ok" "$work/countersigned-verify.log" ||
     fail "the countersigned launcher does not verify: $(cat "$work/countersigned-verify.log")"
-  expect_inspect "$work/branded/dplaunch-deploy-stamped.exe" "$deploy_settings" asInvoker yes
+  expect_inspect "$work/branded/dplaunch-deploy-stamped.exe" "$deploy_settings" asInvoker yes never
 }
 
 
@@ -321,7 +321,8 @@ section_stamped() {
   kill "$stamper" 2>/dev/null || true
   trap - EXIT
   expect_inspect "$work/stamped/dplaunch.exe" \
-    "execution level: requireAdministrator; waits for a key after a failure" requireAdministrator yes
+    "execution level: requireAdministrator; waits for a key after a failure" requireAdministrator yes \
+    "after a failure"
 }
 
 

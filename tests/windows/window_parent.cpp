@@ -115,7 +115,8 @@ std::wstring ReadScreen(DWORD processId, SHORT* columns) {
   return screen;
 }
 
-// Types one key, down and up, into the launcher's console.
+// Types Enter, down and up, into the launcher's console: the key most
+// people press when asked for any.
 bool TypeKey(DWORD processId) {
   if (!AttachConsole(processId)) {
     return false;
@@ -130,9 +131,9 @@ bool TypeKey(DWORD processId) {
       records[i].EventType = KEY_EVENT;
       records[i].Event.KeyEvent.bKeyDown = i == 0 ? TRUE : FALSE;
       records[i].Event.KeyEvent.wRepeatCount = 1;
-      records[i].Event.KeyEvent.wVirtualKeyCode = 'A';
-      records[i].Event.KeyEvent.wVirtualScanCode = 0x1E;
-      records[i].Event.KeyEvent.uChar.UnicodeChar = L'a';
+      records[i].Event.KeyEvent.wVirtualKeyCode = VK_RETURN;
+      records[i].Event.KeyEvent.wVirtualScanCode = 0x1C;
+      records[i].Event.KeyEvent.uChar.UnicodeChar = L'\r';
     }
     DWORD written = 0;
     typed = WriteConsoleInputW(input, records, 2, &written) && written == 2;

@@ -482,6 +482,7 @@ BUILT = {
         ("deploy", "DPLAUNCH_DEPLOY_EXE"),
         ("tool", "DPLAUNCH_TOOL_STATUS_EXE"),
         ("deploy-latin1", "DPLAUNCH_DEPLOY_LATIN1_EXE"),
+        ("always", "DPLAUNCH_WAIT_ALWAYS_EXE"),
     )
 }
 
@@ -512,6 +513,28 @@ class GivenLaunchers(unittest.TestCase):
         """(exit status, what it printed on either output, the suite it ran)."""
         argv = ["wine-tests", "--stand-ins", self.folder, *arguments, BUILT["default"]]
         return run_main(self.command, argv)
+
+    def test_wait_read_and_told(self):
+        """The wait is read from the launcher's Comments; --wait-for-key
+        beats it, and the first line names the wait the cases run with."""
+        rows = [
+            ("an always build", BUILT["always"], [], "always"),
+            ("an always build told never", BUILT["always"], ["--wait-for-key", "never"], "never"),
+            ("a default build", BUILT["default"], [], "after-failure"),
+            (
+                "a default build told always",
+                BUILT["default"],
+                ["--wait-for-key", "always"],
+                "always",
+            ),
+        ]
+        for name, exe, told, wait in rows:
+            with self.subTest(name):
+                argv = ["wine-tests", "--stand-ins", self.folder, *told, exe]
+                status, out, ran = run_main(self.command, argv)
+                self.assertEqual(status, 0)
+                self.assertEqual(ran.wait_for_key, wait)
+                self.assertIn(f"waits for a key: {wait},", out.splitlines()[0])
 
     def test_settings_read(self):
         rows = [

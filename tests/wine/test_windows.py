@@ -139,6 +139,11 @@ class ConsoleWindows(WineCase):
             return
         if "waited=yes" not in window:
             self.fail(f"no wait for a key: {window!r}")
+        self.expect_lines(window, lines)
+
+    def expect_lines(self, window, lines):
+        """The screen shows LINES and the wait line, each wrapped at the
+        screen's width."""
         columns = next(
             (int(line[len("columns=") :]) for line in window if line.startswith("columns=")), 0
         )
@@ -240,6 +245,20 @@ class ConsoleWindows(WineCase):
                 if "waited=no" not in window or any("Press any key" in line for line in window):
                     self.fail(f"it waited: {window!r}")
                 self.expect_status(window, 0 if tool_present else self.failure_status())
+
+    def test_success_waits_when_always(self):
+        """A launcher built to wait always keeps a run without failure on
+        screen too, until a key, and then ends with 0."""
+        if self.suite.wait_for_key != "always":
+            return
+        rows = [("a success in a console window of its own waits for a key (always)",)]
+        for (name,) in self.rows(rows):
+            with self.subTest(name):
+                window = self.watch("always-success", "new-console", tool_present=True)
+                self.expect_status(window, 0)
+                if "waited=yes" not in window:
+                    self.fail(f"no wait for a key: {window!r}")
+                self.expect_lines(window, expected.on_console(expected.normal_run(self.bits)))
 
     def test_terminal_input_held_open(self):
         """On a terminal, with input that a key could come from, a failure

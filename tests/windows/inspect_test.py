@@ -1,0 +1,51 @@
+"""scripts/inspect says how each launcher was built and when it waits for a
+key, read from the file: inspect_test.py SOURCE DEFAULT DEPLOY ALWAYS PLAIN,
+the default and deploy launchers, one built to wait always, and one with
+every default that the version resource shows (so no Comments)."""
+
+import subprocess
+import sys
+import unittest
+
+SOURCE = ""
+LAUNCHERS = {}
+
+
+class Inspect(unittest.TestCase):
+    def test_settings_and_wait(self):
+        rows = [
+            (
+                "default",
+                "execution level: requireAdministrator; waits for a key after a failure",
+                "after a failure",
+            ),
+            (
+                "deploy",
+                "exit status: 0, 3010 or 1603; arguments passed on; files and pipes: UTF-8",
+                "never",
+            ),
+            (
+                "always",
+                "execution level: requireAdministrator; waits for a key",
+                "always",
+            ),
+            ("plain", "the default", "never"),
+        ]
+        for name, settings, wait in rows:
+            with self.subTest(name):
+                result = subprocess.run(
+                    [sys.executable, f"{SOURCE}/scripts/inspect", LAUNCHERS[name]],
+                    capture_output=True,
+                    text=True,
+                    check=False,
+                )
+                self.assertEqual(result.returncode, 0, result.stderr)
+                lines = result.stdout.splitlines()
+                self.assertEqual(lines[2], f"settings: {settings}")
+                self.assertEqual(lines[4], f"waits for a key: {wait}")
+
+
+if __name__ == "__main__":
+    SOURCE = sys.argv[1]
+    LAUNCHERS = dict(zip(("default", "deploy", "always", "plain"), sys.argv[2:6]))
+    unittest.main(argv=sys.argv[:1])

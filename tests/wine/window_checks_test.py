@@ -1,0 +1,63 @@
+"""The window cases' own checks, on records that the windowed parent could
+write, and no Wine: a screen that differs anywhere, a wrong status after the
+key, a missing wait and a missing width each fail; the record of a run as
+expected passes."""
+
+import types
+import unittest
+
+import test_windows
+from wine_case import WineCase
+
+LINES = b"We are on a 64-bit OS.\nNo process created\n"
+SOUND = [
+    "waited=yes",
+    "columns=80",
+    "screen=We are on a 64-bit OS.",
+    "screen=No process created",
+    "screen=Press any key to close this window.",
+    "status=0x0",
+]
+
+
+def changed(record, old, new):
+    return [new if line == old else line for line in record]
+
+
+class WindowChecks(unittest.TestCase):
+    def setUp(self):
+        WineCase.suite = types.SimpleNamespace(wait_for_key="after-failure", exit_status="zero")
+        self.addCleanup(setattr, WineCase, "suite", None)
+        self.case = test_windows.ConsoleWindows("test_no_wait")
+
+    def test_wrong_records_fail(self):
+        rows = [
+            ("an earlier line differs", changed(SOUND, "screen=No process created", "screen=No")),
+            (
+                "a line is missing",
+                [line for line in SOUND if line != "screen=We are on a 64-bit OS."],
+            ),
+            ("the wait line is missing", SOUND[:4] + SOUND[5:]),
+            ("the status after the key differs", changed(SOUND, "status=0x0", "status=0x2")),
+            ("no status", SOUND[:5]),
+            ("no wait", changed(SOUND, "waited=yes", "waited=no")),
+            ("no width", changed(SOUND, "columns=80", "columns=0")),
+            ("wrapped at another width", changed(SOUND, "columns=80", "columns=10")),
+        ]
+        for name, record in rows:
+            with self.subTest(name), self.assertRaises(AssertionError):
+                self.case.expect_screen(record, LINES)
+
+    def test_sound_record_passes(self):
+        self.case.expect_screen(SOUND, LINES)
+
+    def test_status_follows_the_build(self):
+        """A launcher whose status follows the failure ends with its code."""
+        WineCase.suite.exit_status = "tool"
+        with self.assertRaises(AssertionError):
+            self.case.expect_screen(SOUND, LINES)
+        self.case.expect_screen(changed(SOUND, "status=0x0", "status=0x2"), LINES)
+
+
+if __name__ == "__main__":
+    unittest.main()
