@@ -54,8 +54,7 @@ def load_key(credentials):
 
 
 def read_signer(credentials):
-    """(certificate, the file it is in) of the key that signs; the
-    certificate is None where the file holds none of the key."""
+    """(certificate, the file it is in) of the key that signs."""
     key = load_key(credentials)
     if credentials[0] == "-pkcs12":
         with open(credentials[1], "rb") as stream:
@@ -78,8 +77,12 @@ def read_signer(credentials):
     for certificate in certificates:
         if public_bytes(certificate) == public_bytes(key):
             return certificate, credentials[1]
-    # A key of no certificate here is the signing tool's to refuse.
-    return None, credentials[1]
+    # Refused here, in a line, rather than by the signing tool in a dump of
+    # its library's errors; and no other certificate of the file is judged.
+    raise CertificateError(
+        f"the key {credentials[3]} belongs to no certificate in {credentials[1]}: give the "
+        "certificate of that key in DPLAUNCH_SIGN_CERT"
+    )
 
 
 def moment(when):
@@ -117,8 +120,7 @@ def main():
     now = datetime.datetime.now(datetime.timezone.utc).replace(tzinfo=None, microsecond=0)
     try:
         certificate, path = read_signer(credentials)
-        if certificate is not None:
-            check(certificate, path, now)
+        check(certificate, path, now)
     except (OSError, CertificateError) as error:
         sys.exit(f"dplaunch: {error}")
     except ValueError as error:

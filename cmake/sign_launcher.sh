@@ -33,12 +33,20 @@ timestamp_url=${10}
 timestamp_seconds=${11}
 shift 11
 partial="$out.signing"
-rm -f "$out" "$partial" "$partial.stamped" "$zip" "$sums"
+rm -f "$out" "$partial" "$partial.stamped" "$partial.errors" "$zip" "$sums"
 
 fail() {
-  rm -f "$partial" "$partial.stamped" "$out" "$other"
+  rm -f "$partial" "$partial.stamped" "$partial.errors" "$out" "$other"
   echo "dplaunch: $*; no launcher left" >&2
   exit 1
+}
+
+# tool_reason: the signing tool's first line of reason, without its hints
+# at its own options (which no setting of the build reaches) or its
+# library's error dump.
+tool_reason() {
+  grep -vE 'option|^[0-9A-F]+:error:|^[[:space:]]*$' "$partial.errors" 2>/dev/null | head -n 1 ||
+    true
 }
 
 # The signing tool runs in a session of its own, where it has no terminal
@@ -56,13 +64,14 @@ on_signal() {
 trap on_signal INT TERM HUP
 
 # run_alone SECONDS COMMAND...: runs COMMAND in a session of its own, its
-# output dropped and its input as this script's, ended after SECONDS (0:
-# no limit); its status, 124 when the limit ended it.
+# output dropped, its errors kept in $partial.errors, and its input as this
+# script's, ended after SECONDS (0: no limit); its status, 124 when the
+# limit ended it.
 run_alone() {
   local seconds=$1 status=0
   shift
   # Its input named, as a command in the background would get none.
-  timeout --kill-after=5 "$seconds" setsid "$@" <&0 >/dev/null &
+  timeout --kill-after=5 "$seconds" setsid "$@" <&0 >/dev/null 2>"$partial.errors" &
   child=$!
   # A signal that arrives here runs on_signal at once.
   wait "$child" || status=$?
@@ -91,9 +100,10 @@ if [ -z "${DPLAUNCH_SIGN_PASSWORD+set}" ]; then
 fi
 
 # A certificate that Windows would not take for code (expired, not yet
-# valid, or for other uses) signs nothing.
-"$python" "$(dirname "$0")/check_certificate.py" "$@" </dev/null ||
-  fail "signing $unsigned stopped before signing (the reason above)"
+# valid, or for other uses), or a key of none, signs nothing; the check's
+# one line is the refusal's.
+reason=$("$python" "$(dirname "$0")/check_certificate.py" "$@" </dev/null 2>&1) ||
+  fail "${reason#dplaunch: }"
 
 signing_time=$(cat "$time_file") || fail "no signing time in $time_file"
 arguments=(sign -h sha256 -n "$(cat "$branding/signed-name.txt")" -time "$signing_time" "$@")
@@ -113,7 +123,7 @@ else
     status=$?
 fi
 if [ "$status" -ne 0 ] || [ ! -s "$partial" ]; then
-  fail "signing $unsigned failed (osslsigncode's reason above)"
+  fail "signing $unsigned failed: osslsigncode: $(tool_reason)"
 fi
 "$python" "$(dirname "$0")/unicode_program_name.py" "$partial" "$branding/signed-name.txt" "$@" \
   </dev/null || fail "signing $unsigned failed"
@@ -125,8 +135,9 @@ if [ -n "$timestamp_url" ]; then
   if [ "$status" -eq 124 ]; then
     fail "the time-stamping service $timestamp_url did not answer within $timestamp_seconds s (DPLAUNCH_SIGN_TIMESTAMP_SECONDS)"
   fi
-  [ "$status" -eq 0 ] || fail "time-stamping $unsigned at $timestamp_url failed"
+  [ "$status" -eq 0 ] || fail "time-stamping $unsigned at $timestamp_url failed: osslsigncode: $(tool_reason)"
   mv -f "$partial.stamped" "$partial"
 fi
+rm -f "$partial.errors"
 chmod --reference="$unsigned" "$partial"
 mv -f "$partial" "$out"

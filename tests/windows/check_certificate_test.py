@@ -101,6 +101,18 @@ class CheckCertificateTest(unittest.TestCase):
         self.assertEqual(result.returncode, 1, result.stderr)
         self.assertIn(f"the certificate CN=signer in {certificates} has expired", result.stderr)
 
+    def test_key_of_no_certificate_refused(self):
+        """A key that no certificate of the file belongs to is refused as
+        such, whatever the file's first certificate is."""
+        expired = new_certificate(self.stranger, "stranger", NOW - 2 * YEAR, NOW - YEAR)
+        certificates = self.write("stranger.pem", pem(expired))
+        key = self.key_file()
+        self.expect_refused(
+            self.check("-certs", certificates, "-key", key),
+            f"the key {key} belongs to no certificate in {certificates}: give the certificate "
+            "of that key in DPLAUNCH_SIGN_CERT",
+        )
+
     def test_now_is_utc_in_every_time_zone(self):
         """A certificate valid from a few minutes ago is valid now, west
         and east of Greenwich alike."""

@@ -137,6 +137,18 @@ wait_for_port() {
   done
   fail "no service wrote $1"
 }
+# expect_one_line FOLDER: the build's refusal is one "dplaunch:" line, with
+# no prompt, library dump or hint at the signing tool's own options.
+expect_one_line() {
+  # The release's own warning of a work tree that differs from its commit
+  # is no refusal.
+  [ "$(grep '^dplaunch:' "$work/$1.log" | grep -vc '^dplaunch: warning:')" -eq 1 ] ||
+    fail "$1: not one dplaunch: line: $(grep '^dplaunch:' "$work/$1.log")"
+  if grep -qiE 'pass phrase|error:[0-9A-F]{8}|routines|" option' "$work/$1.log"; then
+    fail "$1: the signing tool spoke: $(cat "$work/$1.log")"
+  fi
+}
+
 # expect_build_fails FOLDER REASON: the build fails, the signing tool's reason
 # shows, and there is no launcher where the signed one is expected.
 expect_build_fails() {
@@ -320,6 +332,13 @@ section_stamped() {
       "$work/stamped/dplaunch.exe")"
   kill "$stamper" 2>/dev/null || true
   trap - EXIT
+  # The service gone, its port closed: one line, naming the service, and
+  # none of the tool's own hints.
+  closed_url="http://127.0.0.1:$(cat "$work/stamper.port")/"
+  configure stamped-closed -DDPLAUNCH_SIGN_CERT="$keys/signer.pem" \
+    -DDPLAUNCH_SIGN_KEY="$keys/signer.key" -DDPLAUNCH_SIGN_TIMESTAMP_URL="$closed_url"
+  expect_build_fails stamped-closed "dplaunch: time-stamping $work/stamped-closed/unsigned/dplaunch.exe at $closed_url failed: osslsigncode: HTTP failure"
+  expect_one_line stamped-closed
   expect_inspect "$work/stamped/dplaunch.exe" \
     "execution level: requireAdministrator; waits for a key after a failure" requireAdministrator yes \
     "after a failure"
@@ -372,6 +391,28 @@ section_silent() {
   fi
   left=$(cd "$work/silent" && ls dplaunch.exe dplaunch-deploy.exe ./*.zip SHA256SUMS ./*.signing* 2>/dev/null || true)
   [ -z "$left" ] || fail "an interrupted signing left: $left"
+  # A signal to the signing step alone, as a build tool that stops its
+  # step sends it, ends it as a failure, and leaves no launcher.
+  echo 1700000000 >"$work/alone-time.txt"
+  "$source_dir/cmake/sign_launcher.sh" "$python" osslsigncode "$work/unsigned/dplaunch.exe" \
+    "$work/alone.exe" "$work/alone.zip" "$work/alone.sums" "$work/alone-other.exe" \
+    "$work/unsigned/branding" "$work/alone-time.txt" "$silent_url" 600 \
+    -certs "$keys/signer.pem" -key "$keys/signer.key" >"$work/alone.log" 2>&1 &
+  step=$!
+  waiting=""
+  for _ in $(seq 300); do
+    waiting=$(pgrep -f "osslsigncode add .*$silent_url" || true)
+    [ -n "$waiting" ] && break
+    sleep 0.1
+  done
+  [ -n "$waiting" ] || fail "the signing step never asked the silent service"
+  kill -TERM "$step"
+  status=0
+  wait "$step" || status=$?
+  [ "$status" -ne 0 ] || fail "a signal to the signing step ended it with status 0"
+  [ ! -e "$work/alone.exe" ] || fail "a signal to the signing step left a launcher"
+  grep -qF "dplaunch: stopped by a signal while signing" "$work/alone.log" ||
+    fail "a signal to the signing step: $(cat "$work/alone.log")"
   kill "$silent" 2>/dev/null || true
   trap - EXIT
 }
@@ -399,12 +440,11 @@ section_refusals() {
   configure wrong-password -DDPLAUNCH_SIGN_PKCS12="$keys/signer.p12"
   DPLAUNCH_SIGN_PASSWORD=wrong expect_build_fails wrong-password \
     "dplaunch: DPLAUNCH_SIGN_PASSWORD does not open the PKCS#12 file $keys/signer.p12: give its password in DPLAUNCH_SIGN_PASSWORD"
-  # One line, and no prompt or library dump from the signing tool.
-  if grep -qiE 'pass phrase|error:[0-9A-F]{8}|routines' "$work/wrong-password.log"; then
-    fail "a wrong password made the signing tool speak: $(cat "$work/wrong-password.log")"
-  fi
+  expect_one_line wrong-password
   configure wrong-key -DDPLAUNCH_SIGN_CERT="$keys/signer.pem" -DDPLAUNCH_SIGN_KEY="$keys/stranger.key"
-  expect_build_fails wrong-key "key values mismatch"
+  expect_build_fails wrong-key \
+    "dplaunch: the key $keys/stranger.key belongs to no certificate in $keys/signer.pem: give the certificate of that key in DPLAUNCH_SIGN_CERT; no launcher left"
+  expect_one_line wrong-key
 
 }
 
@@ -475,7 +515,7 @@ section_step() {
     "$work/direct-time.txt" "" 60 -certs "$keys/signer.pem" -key "$keys/stranger.key" >"$work/direct.log" 2>&1; then
     fail "signing with the wrong key succeeded"
   fi
-  grep -qF "key values mismatch" "$work/direct.log" ||
+  grep -qF "belongs to no certificate" "$work/direct.log" ||
     fail "signing with the wrong key failed otherwise: $(cat "$work/direct.log")"
   for file in direct.exe direct.zip direct.sums direct-other.exe; do
     [ ! -e "$work/$file" ] || fail "the signing step left $file behind"
