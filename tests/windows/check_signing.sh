@@ -137,6 +137,16 @@ wait_for_port() {
   done
   fail "no service wrote $1"
 }
+# wait_for_stamping URL WHAT: waits up to 30 s for the signing tool that
+# WHAT started to ask the time-stamping service URL.
+wait_for_stamping() {
+  for _ in $(seq 300); do
+    pgrep -f "osslsigncode add .*$1" >/dev/null && return 0
+    sleep 0.1
+  done
+  fail "$2 never asked the silent service"
+}
+
 # expect_one_line FOLDER: the build's refusal is one "dplaunch:" line, with
 # no prompt, library dump or hint at the signing tool's own options.
 expect_one_line() {
@@ -371,13 +381,7 @@ section_silent() {
   configure silent -DDPLAUNCH_SIGN_TIMESTAMP_SECONDS=600
   setsid cmake --build "$work/silent" --target release >>"$work/silent.log" 2>&1 &
   build_group=$!
-  waiting=""
-  for _ in $(seq 300); do
-    waiting=$(pgrep -f "osslsigncode add .*$silent_url" || true)
-    [ -n "$waiting" ] && break
-    sleep 0.1
-  done
-  [ -n "$waiting" ] || fail "the signing tool never asked the silent service"
+  wait_for_stamping "$silent_url" "the signing tool"
   kill -INT -- "-$build_group"
   for _ in $(seq 300); do
     kill -0 "$build_group" 2>/dev/null || break
@@ -399,13 +403,7 @@ section_silent() {
     "$work/unsigned/branding" "$work/alone-time.txt" "$silent_url" 600 \
     -certs "$keys/signer.pem" -key "$keys/signer.key" >"$work/alone.log" 2>&1 &
   step=$!
-  waiting=""
-  for _ in $(seq 300); do
-    waiting=$(pgrep -f "osslsigncode add .*$silent_url" || true)
-    [ -n "$waiting" ] && break
-    sleep 0.1
-  done
-  [ -n "$waiting" ] || fail "the signing step never asked the silent service"
+  wait_for_stamping "$silent_url" "the signing step"
   kill -TERM "$step"
   status=0
   wait "$step" || status=$?
