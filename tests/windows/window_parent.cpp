@@ -214,13 +214,16 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
   SHORT columns = 0;
   bool waited = false;
   bool ended = false;
+  bool counted = false;
   const ULONGLONG deadline = GetTickCount64() + limit * 1000ull;
   while (!ended && GetTickCount64() < deadline) {
     ended = WaitForSingleObject(launcher, kLookMilliseconds) == WAIT_OBJECT_0;
     if (ended) {
       break;
     }
-    if (!HasCountedConsoleProcesses(trace, processId)) {
+    // Once counted, the trace need not be read again.
+    counted = counted || HasCountedConsoleProcesses(trace, processId);
+    if (!counted) {
       continue;
     }
     const std::wstring seen = ReadScreen(processId, &columns);
