@@ -160,40 +160,55 @@ class TidyNamesTest(unittest.TestCase):
         )
 
     def test_names(self):
+        """Each naming rule of the settings, broken alone: a rule misspelt
+        or dropped there is taken silently by clang-tidy, and fails here."""
         rows = [
-            ("a function in snake_case", "int bad_name() { return 0; }\n", "bad_name"),
+            ("function", "int bad_name() { return 0; }\n", "bad_name"),
+            ("variable", "int F() {\n  int Count = 1;\n  return Count;\n}\n", "Count"),
+            ("parameter", "int F(int the_count) { return the_count; }\n", "the_count"),
+            ("member", "struct Outcome {\n  int Exit_code;\n};\n", "Exit_code"),
+            ("struct", "struct outcome {\n  int code;\n};\n", "outcome"),
+            ("union", "union value {\n  int number;\n};\n", "value"),
+            ("enum", "enum rule { kNever };\n", "rule"),
+            ("enum constant", "enum Rule { Never };\nRule F() { return Never; }\n", "Never"),
+            ("typedef", "typedef int count_t;\n", "count_t"),
             (
-                "a variable in CapWords",
-                "int F() {\n  int Count = 1;\n  return Count;\n}\n",
-                "Count",
+                "type template parameter",
+                "template <typename value_type> value_type F(value_type v) { return v; }\n",
+                "value_type",
             ),
             (
-                "a constant without k",
+                "global constant",
                 "static const int limit = 1;\nint F() { return limit; }\n",
                 "limit",
             ),
             (
-                "an enum value without k",
-                "enum Rule { Never };\nRule F() { return Never; }\n",
-                "Never",
+                "static constant",
+                "int F() {\n  static const int limit = 1;\n  return limit;\n}\n",
+                "limit",
             ),
             (
-                "a parameter in snake_case",
-                "int F(int the_count) { return the_count; }\n",
-                "the_count",
+                "constexpr variable",
+                "int F() {\n  constexpr int limit = 1;\n  return limit;\n}\n",
+                "limit",
             ),
-            ("a type in camelBack", "struct outcome {\n  int code;\n};\n", "outcome"),
+            ("macro definition", "#define kLimit 1\n", "kLimit"),
         ]
-        for name, text, bad in rows:
-            with self.subTest(name):
+        for kind, text, bad in rows:
+            with self.subTest(kind):
                 result = self.tidy(text)
                 self.assertNotEqual(result.returncode, 0, result.stdout)
-                self.assertIn(f"'{bad}'", result.stdout)
+                self.assertIn(f"invalid case style for {kind} '{bad}'", result.stdout)
 
     def test_project_and_platform_names_taken(self):
         result = self.tidy(
+            "#define DPLAUNCH_LIMIT 2\n"
             "typedef unsigned long DWORD;\n"
             "struct STARTUPINFOW {\n  DWORD cb;\n  DWORD dwFlags;\n};\n"
+            "struct INPUT_RECORD {\n  DWORD EventType;\n};\n"
+            "struct LaunchOutcome {\n  DWORD exitCode;\n};\n"
+            "template <typename Value> Value Keep(Value value) { return value; }\n"
+            "constexpr DWORD kSteps = DPLAUNCH_LIMIT;\n"
             "enum KeyWaitRule { kKeyWaitNever };\n"
             "static const DWORD kLimit = 1;\n"
             "DWORD ReadInstallerExitCode(DWORD toolExitCode, STARTUPINFOW* lpStartupInfo) {\n"
