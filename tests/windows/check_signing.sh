@@ -273,31 +273,58 @@ section_branded() {
     fail "inspect by a bare Python says: $(diff "$work/inspect-$section.expected" "$work/inspect-bare.got")"
   [ "$(cat "$work/inspect-bare.err")" = "inspect: /usr/bin/python3 lacks asn1crypto and cryptography; reading with /usr/bin/python3" ] ||
     fail "inspect by a bare Python said on standard error: $(cat "$work/inspect-bare.err")"
-  # A launcher changed after signing, in its code or in what was signed of
-  # its signature, fails inspect, as it fails Windows' check.
+  # A launcher changed after signing fails inspect, as it fails Windows'
+  # check, each for its own reason: in its code; in its code with the new
+  # file digest written into the signed content, which the signed
+  # attributes' digest no longer matches; or in what its signer signed.
   tamper() {
     "$python" - "$@" <<'PYTHON'
 import sys
 
-path, kind, out = sys.argv[1:4]
-data = bytearray(open(path, "rb").read())
-if kind == "code":
+path, kind, out, product, lib = sys.argv[1:6]
+sys.path.insert(0, lib)
+from signature_check import file_digest  # noqa: E402
+
+original = open(path, "rb").read()
+data = bytearray(original)
+if kind in ("code", "content"):
     data[0x400] ^= 1
-else:
+if kind == "content":
+    old, new = file_digest(original, "sha256"), file_digest(bytes(data), "sha256")
+    if data.count(old) != 1:
+        sys.exit("the file digest is not in the signature once")
+    at = data.index(old)
+    data[at : at + len(old)] = new
+if kind == "attributes":
     # A letter of the program name, which the signed attributes hold.
-    data[data.rindex(sys.argv[4].encode("utf-16-be")) + 1] ^= 0x20
+    data[data.rindex(product.encode("utf-16-be")) + 1] ^= 0x20
 open(out, "wb").write(data)
 PYTHON
   }
-  for kind in code attributes; do
-    tamper "$work/branded/dplaunch-deploy.exe" "$kind" "$work/tampered-$kind.exe" "$product" ||
-      fail "no tampered launcher made"
-    if "$python" "$source_dir/scripts/inspect" "$work/tampered-$kind.exe" >"$work/inspect-tampered.got" 2>&1; then
-      fail "inspect took a launcher tampered in its $kind: $(cat "$work/inspect-tampered.got")"
+  for row in "code:the file's digest is not the one signed: the file changed after signing" \
+    "content:the signed attributes do not hold the digest of the signed content" \
+    "attributes:the signer's key did not sign the signed attributes"; do
+    kind=${row%%:*}
+    tamper "$work/branded/dplaunch-deploy.exe" "$kind" "$work/tampered-$kind.exe" "$product" \
+      "$source_dir/scripts/lib" || fail "no launcher tampered in its $kind made"
+    status=0
+    "$python" "$source_dir/scripts/inspect" "$work/tampered-$kind.exe" >"$work/inspect-tampered.got" 2>&1 ||
+      status=$?
+    [ "$status" -eq 1 ] && [ "$(tail -n 1 "$work/inspect-tampered.got")" = "  matches the file: no, ${row#*:}" ] ||
+      fail "inspect of a launcher tampered in its $kind gave status $status: $(cat "$work/inspect-tampered.got")"
+    if osslsigncode verify -CAfile "$keys/signer.pem" -in "$work/tampered-$kind.exe" >/dev/null 2>&1; then
+      fail "osslsigncode verifies the launcher tampered in its $kind: the tampering proves nothing"
     fi
-    grep -q '^  matches the file: no, ' "$work/inspect-tampered.got" ||
-      fail "inspect of a launcher tampered in its $kind said: $(cat "$work/inspect-tampered.got")"
   done
+  # A signature that this Python cannot check is no sound one.
+  status=0
+  "$python" -c 'import runpy, sys
+sys.modules["signature_check"] = None
+sys.argv = sys.argv[1:]
+runpy.run_path(sys.argv[0], run_name="__main__")' "$source_dir/scripts/inspect" \
+    "$work/branded/dplaunch-deploy.exe" >"$work/inspect-unchecked.got" 2>&1 || status=$?
+  [ "$status" -eq 1 ] && grep -q '^  (not read: ' "$work/inspect-unchecked.got" ||
+    fail "inspect of a signature it could not check gave status $status: $(cat "$work/inspect-unchecked.got")"
   # A file that is not there, or cannot be read, is no launcher.
   for missing in "$work/no-such.exe" "$work"; do
     if "$python" "$source_dir/scripts/inspect" "$missing" >/dev/null 2>&1; then
