@@ -409,13 +409,17 @@ section_silent() {
   setsid cmake --build "$work/silent" --target release >>"$work/silent.log" 2>&1 &
   build_group=$!
   wait_for_stamping "$silent_url" "the signing tool"
-  kill -INT -- "-$build_group"
+  kill -INT -- "-$build_group" || fail "the build ended before it could be interrupted"
   for _ in $(seq 300); do
     kill -0 "$build_group" 2>/dev/null || break
     sleep 0.1
   done
   wait "$build_group" 2>/dev/null && fail "an interrupted build succeeded"
-  sleep 0.5
+  # The tool is given 5 s to go after the build has ended.
+  for _ in $(seq 50); do
+    pgrep -f "osslsigncode add .*$silent_url" >/dev/null || break
+    sleep 0.1
+  done
   if pgrep -f "osslsigncode add .*$silent_url" >/dev/null; then
     pkill -f "osslsigncode add .*$silent_url" || true
     fail "the signing tool ran on after the build was interrupted"
@@ -431,7 +435,7 @@ section_silent() {
     -certs "$keys/signer.pem" -key "$keys/signer.key" >"$work/alone.log" 2>&1 &
   step=$!
   wait_for_stamping "$silent_url" "the signing step"
-  kill -TERM "$step"
+  kill -TERM "$step" || fail "the signing step ended before it could be signalled"
   status=0
   wait "$step" || status=$?
   [ "$status" -ne 0 ] || fail "a signal to the signing step ended it with status 0"
