@@ -231,8 +231,14 @@ section_pem() {
 
 section_reproducible() {
   # Whoever holds the key rebuilds the signed release to the byte: another
-  # folder, another time zone and umask, at least a second later.
-  sleep 1
+  # folder, another time zone and umask, once the clock has gone on to a
+  # later second.
+  started=$(date +%s)
+  for _ in $(seq 30); do
+    [ "$(date +%s)" -gt "$started" ] && break
+    sleep 0.1
+  done
+  [ "$(date +%s)" -gt "$started" ] || fail "the clock stood still for 3 s"
   (
     umask 077
     export TZ=XYZ-13:45
