@@ -85,24 +85,21 @@ def run_test_preset(test_preset):
             for key, value in os.environ.items()
             if key not in ("CTEST_PARALLEL_LEVEL", "CTEST_OUTPUT_ON_FAILURE")
         }
-        configure = subprocess.run(
+        # The configure must pass; the tests hold one that fails.
+        for command in (
             ["cmake", "--preset", test_preset["configurePreset"]],
-            cwd=tree,
-            env=environment,
-            capture_output=True,
-            text=True,
-            check=False,
-        )
-        if configure.returncode != 0:
-            return configure.returncode, configure.stdout + configure.stderr
-        result = subprocess.run(
             ["ctest", "--preset", test_preset["name"]],
-            cwd=tree,
-            env=environment,
-            capture_output=True,
-            text=True,
-            check=False,
-        )
+        ):
+            result = subprocess.run(
+                command,
+                cwd=tree,
+                env=environment,
+                capture_output=True,
+                text=True,
+                check=False,
+            )
+            if result.returncode != 0:
+                break
         return result.returncode, result.stdout + result.stderr
     finally:
         shutil.rmtree(tree)
