@@ -28,15 +28,28 @@ std::u16string Missing(const std::u16string& beside, const std::u16string& curre
                        const std::u16string& tool = u"dpinst64.exe") {
   return tool + u" is in neither the launcher's folder nor the current directory:\r\n  " + beside +
          u"\r\n  " + current +
-         u"\r\nKeep the launcher beside it, in the driver package's folder; extract a\r\n"
-         u"ZIP file whole before running it.\r\n";
+         u"\r\nRun the launcher from the driver package's folder, beside the tool.\r\n";
 }
 
-const std::u16string kNoProgram = u"It is no program, or one for another kind of machine.\r\n";
-const std::u16string kDamaged = u"The file is damaged: copy the driver package again.\r\n";
+const std::u16string kGetPackageAgain = u"Download or extract the whole driver package again.\r\n";
 
-std::u16string NotStarted(const std::u16string& path, const std::u16string& cause) {
-  return u"The launcher could not start\r\n  " + path + u"\r\n" + cause;
+// The tool missing from the folder that the launcher was run in.
+std::u16string Incomplete(const std::u16string& path) {
+  return u"The driver package is incomplete: its installer for this Windows is missing:\r\n  " +
+         path + u"\r\n" + kGetPackageAgain;
+}
+
+const std::u16string kOpenedInsideZip =
+    u"The launcher was opened inside a ZIP file, without the rest of the package.\r\n"
+    u"Extract all of the ZIP file, then run the launcher from the extracted folder.\r\n";
+
+const std::u16string kNoProgram =
+    u"It is no program, or one for another kind of machine.\r\n" + kGetPackageAgain;
+const std::u16string kDamaged = u"The file is damaged.\r\n" + kGetPackageAgain;
+
+std::u16string NotStarted(const std::u16string& path, const std::u16string& cause,
+                          const std::u16string& tool = u"dpinst64.exe") {
+  return tool + u" could not be started:\r\n  " + path + u"\r\n" + cause;
 }
 
 // As the process entry of a launcher that waits after a failure runs it,
@@ -78,6 +91,21 @@ std::function<void(FakeKernel&)> FailToStart(DWORD code) {
     fake.currentDirectory = u"D:\\work";
     fake.createProcessSucceeds = false;
     fake.createProcessError = code;
+  };
+}
+
+const std::u16string kTemp = u"C:\\Users\\Ann\\AppData\\Local\\Temp\\";
+const std::u16string kZipFolder = kTemp + u"Temp1_driver.zip";
+const std::u16string kSystemTool = u"C:\\Windows\\system32\\dpinst64.exe";
+
+// The launcher alone in a ZIP file's folder below the temporary folder
+// kTemp, which GetTempPathW gives as temporary, run from System32.
+std::function<void(FakeKernel&)> OpenInsideZip(const std::u16string& temporary) {
+  return [temporary](FakeKernel& fake) {
+    FindNoTool(fake);
+    fake.temporaryFolder = temporary;
+    fake.launcherPath = kZipFolder + u"\\dplaunch.exe";
+    fake.currentDirectory = u"C:\\Windows\\system32";
   };
 }
 
@@ -153,6 +181,97 @@ const AdviceCase kAdviceCases[] = {
        f.launcherPathError = 5;
      },
      StartFailed(u"2") + NotStarted(kWorkTool, u"")},
+    // Run in its own folder, the package lacks its tool: the path once.
+    {"ToolMissingFromTheLaunchersFolder",
+     [](FakeKernel& f) {
+       FindNoTool(f);
+       f.currentDirectory = u"C:\\package";
+     },
+     StartFailed(u"2") + Incomplete(kPackageTool)},
+    {"LaunchersFolderInOtherLetterCase",
+     [](FakeKernel& f) {
+       FindNoTool(f);
+       f.currentDirectory = u"c:\\PACKAGE";
+     },
+     StartFailed(u"2") + Incomplete(kPackageTool)},
+    {"LaunchersFolderAtADriveRoot",
+     [](FakeKernel& f) {
+       FindNoTool(f);
+       f.launcherPath = u"E:\\dplaunch.exe";
+       f.currentDirectory = u"E:\\";
+     },
+     StartFailed(u"2") + Incomplete(u"E:\\dpinst64.exe")},
+    {"LaunchersFolderInCyrillicLetters",
+     [](FakeKernel& f) {
+       FindNoTool(f);
+       f.launcherPath = kCyrillicFolder + u"\\dplaunch.exe";
+       f.currentDirectory = kCyrillicFolder;
+     },
+     StartFailed(u"2") + Incomplete(kCyrillicFolder + u"\\dpinst64.exe")},
+    // A folder beside the launcher's whose name starts like it.
+    {"CurrentDirectoryNamedLikeTheLaunchersFolder",
+     [](FakeKernel& f) {
+       FindNoTool(f);
+       f.currentDirectory = u"C:\\packages";
+     },
+     StartFailed(u"2") + Missing(kPackageTool, u"C:\\packages\\dpinst64.exe")},
+    // Opened inside a ZIP file, Explorer runs the launcher alone from a
+    // folder below the temporary folder, often from System32.
+    {"OpenedInsideAZipFile", OpenInsideZip(kTemp), StartFailed(u"2") + kOpenedInsideZip},
+    {"TemporaryFolderInOtherLetterCase", OpenInsideZip(u"c:\\users\\ANN\\appdata\\local\\temp\\"),
+     StartFailed(u"2") + kOpenedInsideZip},
+    {"TemporaryFolderWithoutItsBackslash", OpenInsideZip(u"C:\\Users\\Ann\\AppData\\Local\\Temp"),
+     StartFailed(u"2") + kOpenedInsideZip},
+    {"TemporaryFolderAtADriveRoot",
+     [](FakeKernel& f) {
+       OpenInsideZip(u"C:\\")(f);
+       f.launcherPath = u"C:\\Temp1_driver.zip\\dplaunch.exe";
+     },
+     StartFailed(u"2") + kOpenedInsideZip},
+    {"TemporaryFolderInCyrillicLetters",
+     [](FakeKernel& f) {
+       OpenInsideZip(u"C:\\\u0410\u043D\u043D\u0430\\Temp\\")(f);
+       f.launcherPath = u"C:\\\u0410\u041D\u041D\u0410\\Temp\\Temp1_driver.zip\\dplaunch.exe";
+     },
+     StartFailed(u"2") + kOpenedInsideZip},
+    // Opened inside a ZIP file whatever the current directory.
+    {"OpenedInsideAZipFileFromItsOwnFolder",
+     [](FakeKernel& f) {
+       OpenInsideZip(kTemp)(f);
+       f.currentDirectory = kZipFolder;
+     },
+     StartFailed(u"2") + kOpenedInsideZip},
+    // The temporary folder itself is no ZIP file's folder, nor is one
+    // whose name only starts like it.
+    {"LauncherInTheTemporaryFolderItself",
+     [](FakeKernel& f) {
+       OpenInsideZip(kTemp)(f);
+       f.launcherPath = kTemp + u"dplaunch.exe";
+     },
+     StartFailed(u"2") + Missing(kTemp + u"dpinst64.exe", kSystemTool)},
+    {"FolderNamedLikeTheTemporaryFolder",
+     [](FakeKernel& f) {
+       OpenInsideZip(kTemp)(f);
+       f.launcherPath = u"C:\\Users\\Ann\\AppData\\Local\\Temporary\\d\\dplaunch.exe";
+     },
+     StartFailed(u"2") +
+         Missing(u"C:\\Users\\Ann\\AppData\\Local\\Temporary\\d\\dpinst64.exe", kSystemTool)},
+    // With no temporary folder to tell by, no ZIP file is claimed.
+    {"TemporaryFolderUnreadable",
+     [](FakeKernel& f) {
+       OpenInsideZip(kTemp)(f);
+       f.temporaryFolderError = 5;
+     },
+     StartFailed(u"2") + Missing(kZipFolder + u"\\dpinst64.exe", kSystemTool)},
+    {"TemporaryFolderTooLong",
+     [](FakeKernel& f) {
+       const std::u16string longTemp = u"C:\\" + std::u16string(270, u't') + u"\\";
+       OpenInsideZip(longTemp)(f);
+       f.launcherPath = longTemp + u"Temp1_driver.zip\\dplaunch.exe";
+     },
+     StartFailed(u"2") +
+         Missing(u"C:\\" + std::u16string(270, u't') + u"\\Temp1_driver.zip\\dpinst64.exe",
+                 kSystemTool)},
     // The path named is the one tried: beside the launcher where it is
     // there, else the current directory's.
     {"NoProgramBesideTheLauncher", FailToStart(ERROR_BAD_EXE_FORMAT),
@@ -290,6 +409,10 @@ TEST(FailureAdvice, NothingWhereTheLauncherDoesNotWait) {
       EXPECT_EQ(shown, lines) << run.name;
     } else {
       EXPECT_EQ(fake.written, ToBytes(lines)) << run.name;
+    }
+    // Not even asked where the launcher lies.
+    for (const std::string& call : fake.calls) {
+      EXPECT_TRUE(call != "GetTempPathW" && call != "CompareStringW") << run.name << ": " << call;
     }
   }
   ResetFake();

@@ -157,6 +157,7 @@ void ResetFake() {
   fake.launcherPath = u"C:\\package\\dplaunch.exe";
   fake.files = {{u"C:\\package\\dpinst64.exe", FILE_ATTRIBUTE_ARCHIVE},
                 {u"C:\\package\\dpinst86.exe", FILE_ATTRIBUTE_ARCHIVE}};
+  fake.temporaryFolder = u"C:\\Users\\Ann\\AppData\\Local\\Temp\\";
   fake.currentDirectory = u"C:\\package";
   fake.createProcessSucceeds = true;
   fake.processHandle = FakeHandle(0x2000);
@@ -290,6 +291,68 @@ BOOL FlushConsoleInputBuffer(HANDLE hConsoleInput) {
   }
   fake.flushed = true;
   return TRUE;
+}
+
+DWORD GetTempPathW(DWORD nBufferLength, LPWSTR lpBuffer) {
+  FakeKernel& fake = Instance();
+  Record("GetTempPathW");
+  if (fake.temporaryFolderError != 0) {
+    fake.lastError = fake.temporaryFolderError;
+    return 0;
+  }
+  const DWORD length = static_cast<DWORD>(fake.temporaryFolder.size());
+  // Too small: nothing written, and the size needed with the terminator.
+  if (length >= nBufferLength) {
+    return length + 1;
+  }
+  for (DWORD i = 0; i < length; ++i) {
+    lpBuffer[i] = static_cast<WCHAR>(fake.temporaryFolder[i]);
+  }
+  lpBuffer[length] = L'\0';
+  return length;
+}
+
+// The upper-case letter of a lower-case one in Latin and Cyrillic, as a
+// comparison that ignores case sees it.
+static char16_t FoldLetterCase(char16_t unit) {
+  if ((unit >= u'a' && unit <= u'z') || (unit >= 0xE0 && unit <= 0xFE && unit != 0xF7) ||
+      (unit >= 0x430 && unit <= 0x44F)) {
+    return static_cast<char16_t>(unit - 0x20);
+  }
+  if (unit >= 0x450 && unit <= 0x45F) {
+    return static_cast<char16_t>(unit - 0x50);
+  }
+  return unit;
+}
+
+int CompareStringW(DWORD Locale, DWORD dwCmpFlags, LPCWSTR lpString1, int cchCount1,
+                   LPCWSTR lpString2, int cchCount2) {
+  FakeKernel& fake = Instance();
+  Record("CompareStringW");
+  fake.compareFlagsGiven.push_back(dwCmpFlags);
+  if (Locale != LOCALE_USER_DEFAULT || (dwCmpFlags & ~NORM_IGNORECASE) != 0) {
+    fake.lastError = 1004;
+    return 0;
+  }
+  // A count is taken as given, so one past the string's end reads past it.
+  std::u16string first = cchCount1 < 0
+                             ? ToU16(lpString1)
+                             : std::u16string(reinterpret_cast<const char16_t*>(lpString1),
+                                              static_cast<std::size_t>(cchCount1));
+  std::u16string second = cchCount2 < 0
+                              ? ToU16(lpString2)
+                              : std::u16string(reinterpret_cast<const char16_t*>(lpString2),
+                                               static_cast<std::size_t>(cchCount2));
+  if ((dwCmpFlags & NORM_IGNORECASE) != 0) {
+    for (char16_t& unit : first) {
+      unit = FoldLetterCase(unit);
+    }
+    for (char16_t& unit : second) {
+      unit = FoldLetterCase(unit);
+    }
+  }
+  const int order = first.compare(second);
+  return order < 0 ? 1 : order == 0 ? CSTR_EQUAL : 3;
 }
 
 BOOL ReadConsoleInputW(HANDLE hConsoleInput, INPUT_RECORD* lpBuffer, DWORD nLength,

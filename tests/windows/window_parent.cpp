@@ -1,7 +1,8 @@
 // For the Wine suite only: a windowed program, with no console of its own,
 // that starts a launcher the ways Windows programs start a console program,
 // Explorer's among them, and watches it as a person would. Run as
-// "window_parent.exe HOW LAUNCHER", with HOW one of new-console,
+// "window_parent.exe HOW LAUNCHER [DIRECTORY]", DIRECTORY being the
+// launcher's current directory (default this one's), with HOW one of new-console,
 // shell-open (ShellExecuteExW "open", as Explorer starts a program), hidden
 // (a new console whose window is hidden), no-window (CREATE_NO_WINDOW),
 // detached (DETACHED_PROCESS) and shared (a new console in which cmd.exe
@@ -9,8 +10,10 @@
 // would count there as a second process, which rules the wait out: so it
 // reads the launcher's screen only once Wine's trace, in the file that
 // WINDOW_PARENT_TRACE names, shows the launcher has counted the processes
-// on its console (WINEDEBUG=+pid,+console). Once the screen asks for a key,
-// this checks that the launcher still runs and types one. It writes to window-record.txt
+// on its console (WINEDEBUG=+pid,+console). Wine's console can hand back
+// rows that it has not drawn yet, blank, so a screen counts only when two
+// reads in a row agree. Once such a screen asks for a key, this checks that
+// the launcher still runs and types one, and reads no more. It writes to window-record.txt
 // what it saw: "waited=yes" or "waited=no", "columns=" and the screen's
 // width (0 where it was not read), "screen=" lines, "status=0x..."
 // once the launcher has ended, or "timed-out" when it did not end within
@@ -143,13 +146,14 @@ bool TypeKey(DWORD processId) {
   return typed;
 }
 
-HANDLE StartLauncher(const std::wstring& how, const wchar_t* launcher) {
+HANDLE StartLauncher(const std::wstring& how, const wchar_t* launcher, const wchar_t* directory) {
   if (how == L"shell-open") {
     SHELLEXECUTEINFOW info = {};
     info.cbSize = sizeof(info);
     info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC;
     info.lpVerb = L"open";
     info.lpFile = launcher;
+    info.lpDirectory = directory;
     info.nShow = SW_SHOWNORMAL;
     return ShellExecuteExW(&info) ? info.hProcess : nullptr;
   }
@@ -176,7 +180,7 @@ HANDLE StartLauncher(const std::wstring& how, const wchar_t* launcher) {
     return INVALID_HANDLE_VALUE;
   }
   PROCESS_INFORMATION process = {};
-  if (!CreateProcessW(program, &commandLine[0], nullptr, nullptr, FALSE, flags, nullptr, nullptr,
+  if (!CreateProcessW(program, &commandLine[0], nullptr, nullptr, FALSE, flags, nullptr, directory,
                       &startup, &process)) {
     return nullptr;
   }
@@ -189,7 +193,7 @@ HANDLE StartLauncher(const std::wstring& how, const wchar_t* launcher) {
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
   int count = 0;
   wchar_t** arguments = CommandLineToArgvW(GetCommandLineW(), &count);
-  if (arguments == nullptr || count != 3) {
+  if (arguments == nullptr || count < 3 || count > 4) {
     return 2;
   }
   wchar_t seconds[16];
@@ -201,7 +205,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
   if (GetEnvironmentVariableW(L"WINDOW_PARENT_SECONDS", seconds, 16) != 0) {
     limit = static_cast<DWORD>(std::wcstoul(seconds, nullptr, 10));
   }
-  HANDLE launcher = StartLauncher(arguments[1], arguments[2]);
+  HANDLE launcher = StartLauncher(arguments[1], arguments[2], count == 4 ? arguments[3] : nullptr);
   if (launcher == INVALID_HANDLE_VALUE) {
     return 2;
   }
@@ -211,6 +215,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
   const DWORD processId = GetProcessId(launcher);
 
   std::wstring screen;
+  std::wstring previous;
   SHORT columns = 0;
   bool waited = false;
   bool ended = false;
@@ -223,14 +228,18 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
     }
     // Once counted, the trace need not be read again.
     counted = counted || HasCountedConsoleProcesses(trace, processId);
-    if (!counted) {
+    // After the key the screen is the launcher's to change as it ends.
+    if (!counted || waited) {
       continue;
     }
     const std::wstring seen = ReadScreen(processId, &columns);
-    if (!seen.empty()) {
-      screen = seen;
+    const bool settled = !seen.empty() && seen == previous;
+    previous = seen;
+    if (!settled) {
+      continue;
     }
-    if (!waited && screen.find(kWaitText) != std::wstring::npos) {
+    screen = seen;
+    if (screen.find(kWaitText) != std::wstring::npos) {
       // The key goes in only once the launcher is seen to wait for it.
       waited = WaitForSingleObject(launcher, 0) == WAIT_TIMEOUT;
       if (waited && !TypeKey(processId)) {

@@ -7,13 +7,21 @@ waits, ends at once with nothing added. Needs an X display (DISPLAY): Wine
 opens no console window without one."""
 import os
 import shutil
+import subprocess
 
 import expected
 import harness
 from wine_case import WineCase
 
 WAIT_LINE = b"Press any key to close this window.\n"
-NO_PROGRAM = b"It is no program, or one for another kind of machine.\n"
+GET_PACKAGE_AGAIN = b"Download or extract the whole driver package again.\n"
+NO_PROGRAM = b"It is no program, or one for another kind of machine.\n" + GET_PACKAGE_AGAIN
+OPENED_INSIDE_ZIP = (
+    b"The launcher was opened inside a ZIP file, without the rest of the package.\n"
+    b"Extract all of the ZIP file, then run the launcher from the extracted folder.\n"
+)
+# Where Explorer runs a program opened inside a ZIP file from, often.
+SYSTEM_FOLDER = "C:\\windows\\system32"
 # A run that must end by itself does so well within this; one that waits
 # instead is ended then and fails.
 AT_ONCE_SECONDS = 30
@@ -64,12 +72,16 @@ class ConsoleWindows(WineCase):
         0, or that code where the status follows it."""
         return 0 if self.suite.exit_status == "zero" else code
 
-    def watch(self, name, how, tool_present=False, folder=None, launcher="dplaunch.exe"):
+    def watch(
+        self, name, how, tool_present=False, folder=None, launcher="dplaunch.exe", directory=None
+    ):
         """The launcher in a package folder (without its tool unless
         TOOL_PRESENT) started by the windowed parent in the way HOW: the
         parent's record, checked for an end of the launcher's own. FOLDER,
         where the parent runs, and LAUNCHER, as the parent names it, replace
-        the package folder and its launcher where given."""
+        the package folder and its launcher where given; DIRECTORY, a
+        Windows path, is the launcher's current directory instead of
+        FOLDER."""
         if folder is None:
             folder = self.package(name)
             if not tool_present:
@@ -81,6 +93,7 @@ class ConsoleWindows(WineCase):
             "window_parent.exe",
             how,
             launcher,
+            *([directory] if directory else []),
             env=WATCHED,
             hold_input=True,
         )
@@ -114,16 +127,25 @@ class ConsoleWindows(WineCase):
                 self.expect_screen(
                     window,
                     expected.failed_start_on_console(self.suite, 2)
-                    + self.missing(folder + self.tool, folder + self.tool),
+                    + self.incomplete(folder + self.tool),
                 )
+
+    def incomplete(self, path):
+        """What the waiting window says of a tool missing from the folder
+        that the launcher runs in."""
+        return (
+            b"The driver package is incomplete: its installer for this Windows is missing:\n  "
+            + path.encode("utf-8")
+            + b"\n"
+            + GET_PACKAGE_AGAIN
+        )
 
     def missing(self, beside, current):
         """What the waiting window says of a tool in neither place."""
         return (
             f"{self.tool} is in neither the launcher's folder nor the current directory:\n"
             f"  {beside}\n  {current}\n"
-            "Keep the launcher beside it, in the driver package's folder; extract a\n"
-            "ZIP file whole before running it.\n"
+            "Run the launcher from the driver package's folder, beside the tool.\n"
         ).encode("utf-8")
 
     def expect_screen(self, window, lines, code=2):
@@ -158,12 +180,14 @@ class ConsoleWindows(WineCase):
 
     def test_waiting_window_says_what_to_do(self):
         """After the run's lines the waiting window names what failed and
-        what to do: the tool and both places it was looked for, where it is
-        in neither, also for the launcher alone in a folder of its own, as
-        Explorer runs it out of a ZIP file; the file and its cause, where
-        it is no program. A long path wraps at the window's edge."""
+        what to do: that the launcher was opened inside a ZIP file, where it
+        runs alone below the temporary folder as Explorer runs it out of
+        one; the tool and both places it was looked for, for the launcher
+        alone in another folder; the tool, its file and the cause, where it
+        is no program. A long path wraps at the window's edge."""
         rows = [
-            ("the waiting window names a launcher alone in a folder of its own", "zip"),
+            ("the waiting window says a launcher was opened inside a ZIP file", "zip"),
+            ("the waiting window names a launcher alone in a folder of its own", "alone"),
             ("the waiting window names a tool that is no program", "no-program"),
         ]
         if not self.waits_after_failure:
@@ -175,6 +199,8 @@ class ConsoleWindows(WineCase):
         for name, kind in self.rows(rows):
             with self.subTest(name):
                 if kind == "zip":
+                    self.watch_inside_zip()
+                elif kind == "alone":
                     self.watch_alone_in_a_folder()
                 else:
                     self.watch_no_program()
@@ -190,17 +216,55 @@ class ConsoleWindows(WineCase):
             name += "x"
         return name
 
+    def temporary_folder(self):
+        """The prefix's temporary folder, as a Linux path: where the
+        launcher's GetTempPathW points (TMP, else TEMP)."""
+        folder = harness.new_folder(self.suite, "window-temporary")
+        run = self.start(folder, "wine", "cmd.exe", "/d", "/c", "echo %TMP%;%TEMP%")
+        tmp, _, temp = run.output.decode("utf-8").strip().partition(";")
+        windows = tmp if tmp and tmp != "%TMP%" else temp
+        if not windows or windows == "%TEMP%":
+            self.fail(f"no temporary folder in the prefix: {run.output!r}")
+        result = subprocess.run(
+            ["winepath", "-u", windows],
+            env=self.suite.prefix.environment(),
+            capture_output=True,
+            text=True,
+            timeout=harness.RUN_SECONDS,
+            check=True,
+        )
+        return result.stdout.rstrip("\n").rstrip("/")
+
+    def watch_inside_zip(self):
+        """The launcher alone in a folder below the prefix's temporary
+        folder, as Explorer extracts a program opened inside a ZIP file, by
+        its full path with ShellExecuteExW from the system folder."""
+        zip_folder = os.path.join(self.temporary_folder(), "Temp1_driver.zip")
+        shutil.rmtree(zip_folder, ignore_errors=True)
+        os.makedirs(zip_folder)
+        shutil.copy(self.suite.exe, os.path.join(zip_folder, "dplaunch.exe"))
+        window = self.watch(
+            "window-zip",
+            "shell-open",
+            folder=harness.new_folder(self.suite, "window-zip"),
+            launcher=self.windows_path(zip_folder) + "\\dplaunch.exe",
+            directory=SYSTEM_FOLDER,
+        )
+        self.expect_screen(
+            window, expected.failed_start_on_console(self.suite, 2) + OPENED_INSIDE_ZIP
+        )
+
     def watch_alone_in_a_folder(self):
         """The launcher by its full path, alone in a long-named folder, from
         a current directory without the tool, by ShellExecuteExW as
         Explorer starts it."""
         base = self.windows_path(self.suite.cases_dir)
-        current = self.edge_free("window-zip-current", self.tool)
-        name = self.edge_free("Temp1_driver-package-for-the-network-adapter.zip", self.tool)
+        current = self.edge_free("window-alone-current", self.tool)
+        name = self.edge_free("driver-package-for-the-network-adapter-launcher-only", self.tool)
         alone = harness.new_folder(self.suite, name)
         shutil.copy(self.suite.exe, os.path.join(alone, "dplaunch.exe"))
         window = self.watch(
-            "window-zip",
+            "window-alone",
             "shell-open",
             folder=harness.new_folder(self.suite, current),
             launcher=f"{base}\\{name}\\dplaunch.exe",
@@ -220,8 +284,7 @@ class ConsoleWindows(WineCase):
         self.expect_screen(
             window,
             expected.failed_start_on_console(self.suite, 193)
-            + b"The launcher could not start\n  "
-            + path.encode("utf-8")
+            + f"{self.tool} could not be started:\n  {path}".encode("utf-8")
             + b"\n"
             + NO_PROGRAM,
             code=193,

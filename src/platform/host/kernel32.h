@@ -149,6 +149,9 @@ struct USEROBJECTFLAGS {
 #define VK_LMENU 0xA4u
 #define VK_RMENU 0xA5u
 #define UOI_FLAGS 1
+#define LOCALE_USER_DEFAULT 0x0400u
+#define NORM_IGNORECASE 0x00000001u
+#define CSTR_EQUAL 2
 #define WSF_VISIBLE 0x0001u
 
 HMODULE GetModuleHandleW(LPCWSTR lpModuleName);
@@ -184,6 +187,9 @@ BOOL WriteConsoleW(HANDLE hConsoleOutput, const void* lpBuffer, DWORD nNumberOfC
 HMODULE LoadLibraryW(LPCWSTR lpLibFileName);
 BOOL FreeLibrary(HMODULE hLibModule);
 BOOL FlushConsoleInputBuffer(HANDLE hConsoleInput);
+DWORD GetTempPathW(DWORD nBufferLength, LPWSTR lpBuffer);
+int CompareStringW(DWORD Locale, DWORD dwCmpFlags, LPCWSTR lpString1, int cchCount1,
+                   LPCWSTR lpString2, int cchCount2);
 BOOL ReadConsoleInputW(HANDLE hConsoleInput, INPUT_RECORD* lpBuffer, DWORD nLength,
                        LPDWORD lpNumberOfEventsRead);
 
