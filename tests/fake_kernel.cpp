@@ -325,12 +325,12 @@ static char16_t FoldLetterCase(char16_t unit) {
   return unit;
 }
 
-int CompareStringW(DWORD Locale, DWORD dwCmpFlags, LPCWSTR lpString1, int cchCount1,
+int CompareStringW(DWORD locale, DWORD dwCmpFlags, LPCWSTR lpString1, int cchCount1,
                    LPCWSTR lpString2, int cchCount2) {
   FakeKernel& fake = Instance();
   Record("CompareStringW");
   fake.compareFlagsGiven.push_back(dwCmpFlags);
-  if (Locale != LOCALE_USER_DEFAULT || (dwCmpFlags & ~NORM_IGNORECASE) != 0) {
+  if (locale != LOCALE_USER_DEFAULT || (dwCmpFlags & ~NORM_IGNORECASE) != 0) {
     fake.lastError = 1004;
     return 0;
   }

@@ -44,6 +44,50 @@ class Inspect(unittest.TestCase):
                 self.assertEqual(lines[2], f"settings: {settings}")
                 self.assertEqual(lines[4], f"waits for a key: {wait}")
 
+                # Which Python reads it changes nothing of what it says.
+                self.assertEqual(result.stderr, "")
+
+    def test_use(self):
+        """Help is asked for and answered with 0; wrong use is 2, kept apart
+        from 1, a signature that does not hold."""
+        rows = [
+            ("--help", ["--help"], 0, "stdout"),
+            ("-h", ["-h"], 0, "stdout"),
+            ("no file", [], 2, "stderr"),
+            ("two files", [LAUNCHERS["default"], LAUNCHERS["deploy"]], 2, "stderr"),
+            ("an unknown option", ["--quiet", LAUNCHERS["default"]], 2, "stderr"),
+        ]
+        for name, arguments, status, stream in rows:
+            with self.subTest(name):
+                result = subprocess.run(
+                    [sys.executable, f"{SOURCE}/scripts/inspect", *arguments],
+                    capture_output=True,
+                    text=True,
+                    check=False,
+                )
+                self.assertEqual(result.returncode, status)
+                shown = result.stdout if stream == "stdout" else result.stderr
+                self.assertTrue(shown.startswith("inspect [--verbose] FILE: "), shown)
+
+    def test_verbose_names_the_python(self):
+        """--verbose says which Python read the file, and nothing else
+        changes."""
+        result = subprocess.run(
+            [sys.executable, f"{SOURCE}/scripts/inspect", "--verbose", LAUNCHERS["default"]],
+            capture_output=True,
+            text=True,
+            check=False,
+        )
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertRegex(result.stderr, r"\Ainspect: (.+ lacks .+; )?reading with \S+\n\Z")
+        plain = subprocess.run(
+            [sys.executable, f"{SOURCE}/scripts/inspect", LAUNCHERS["default"]],
+            capture_output=True,
+            text=True,
+            check=False,
+        )
+        self.assertEqual(result.stdout, plain.stdout)
+
 
 if __name__ == "__main__":
     SOURCE = sys.argv[1]

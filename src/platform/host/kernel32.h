@@ -188,7 +188,7 @@ HMODULE LoadLibraryW(LPCWSTR lpLibFileName);
 BOOL FreeLibrary(HMODULE hLibModule);
 BOOL FlushConsoleInputBuffer(HANDLE hConsoleInput);
 DWORD GetTempPathW(DWORD nBufferLength, LPWSTR lpBuffer);
-int CompareStringW(DWORD Locale, DWORD dwCmpFlags, LPCWSTR lpString1, int cchCount1,
+int CompareStringW(DWORD locale, DWORD dwCmpFlags, LPCWSTR lpString1, int cchCount1,
                    LPCWSTR lpString2, int cchCount2);
 BOOL ReadConsoleInputW(HANDLE hConsoleInput, INPUT_RECORD* lpBuffer, DWORD nLength,
                        LPDWORD lpNumberOfEventsRead);
