@@ -270,15 +270,22 @@ section_branded() {
   done
   expect_inspect "$work/branded/dplaunch-deploy.exe" "$deploy_settings" asInvoker no never
   # Run by a Python without asn1crypto (Debian's without its site-packages),
-  # scripts/inspect reads the signature with Debian's and says so.
+  # scripts/inspect reads the signature with Debian's, and says so only
+  # when asked.
   printf '#!/bin/sh\nexec /usr/bin/python3 -S "$@"\n' >"$work/bare-python"
   chmod +x "$work/bare-python"
-  "$work/bare-python" "$source_dir/scripts/inspect" "$work/branded/dplaunch-deploy.exe" \
-    >"$work/inspect-bare.got" 2>"$work/inspect-bare.err" || fail "inspect by a bare Python failed"
-  cmp "$work/inspect-$section.expected" "$work/inspect-bare.got" ||
-    fail "inspect by a bare Python says: $(diff "$work/inspect-$section.expected" "$work/inspect-bare.got")"
-  [ "$(cat "$work/inspect-bare.err")" = "inspect: /usr/bin/python3 lacks asn1crypto and cryptography; reading with /usr/bin/python3" ] ||
-    fail "inspect by a bare Python said on standard error: $(cat "$work/inspect-bare.err")"
+  for verbose in "" --verbose; do
+    "$work/bare-python" "$source_dir/scripts/inspect" $verbose "$work/branded/dplaunch-deploy.exe" \
+      >"$work/inspect-bare.got" 2>"$work/inspect-bare.err" ||
+      fail "inspect $verbose by a bare Python failed"
+    cmp "$work/inspect-$section.expected" "$work/inspect-bare.got" ||
+      fail "inspect $verbose by a bare Python says: $(diff "$work/inspect-$section.expected" "$work/inspect-bare.got")"
+    said=""
+    [ -z "$verbose" ] ||
+      said="inspect: /usr/bin/python3 lacks asn1crypto and cryptography; reading with /usr/bin/python3"
+    [ "$(cat "$work/inspect-bare.err")" = "$said" ] ||
+      fail "inspect $verbose by a bare Python said on standard error: $(cat "$work/inspect-bare.err")"
+  done
   # A launcher changed after signing fails inspect, as it fails Windows'
   # check, each for its own reason: in its code; in its code with the new
   # file digest written into the signed content, which the signed
