@@ -184,6 +184,27 @@ URL_ROWS = (
     ]
 )
 
+UNSIGNED_URL_NOTE = (
+    "dplaunch: DPLAUNCH_PRODUCT_URL goes into the signature alone, and this folder signs "
+    "nothing: give DPLAUNCH_SIGN_CERT and DPLAUNCH_SIGN_KEY, or DPLAUNCH_SIGN_PKCS12"
+)
+URL_ROWS += [
+    (
+        "product URL without signing: said to go nowhere",
+        ["-DDPLAUNCH_PRODUCT_URL=https://x.example/"],
+        ("said", UNSIGNED_URL_NOTE),
+    ),
+    (
+        "product URL with signing: nothing said",
+        [
+            "-DDPLAUNCH_PRODUCT_URL=https://x.example/",
+            "-DDPLAUNCH_SIGN_CERT=KEYS/signer.pem",
+            "-DDPLAUNCH_SIGN_KEY=KEYS/signer.key",
+        ],
+        None,
+    ),
+]
+
 TEXT_REFUSAL = "a character that breaks a line or changes how the text around it reads"
 REFUSED_CHARACTERS = [
     0x01,
@@ -535,6 +556,17 @@ class SettingChecks(unittest.TestCase):
                     continue
                 self.assertNotEqual(status, 0, "taken")
                 self.assertIn(" ".join(refusal.replace("KEYS", keys).split()), said)
+
+    def test_unsigned_url_said_once(self):
+        """A product URL that no signature carries is said once, in its own
+        line; one that a signature carries, not at all."""
+        for (name, _, _, _), (_, said) in zip(ROWS, self.results):
+            if name.startswith("product URL with signing"):
+                self.assertNotIn("DPLAUNCH_PRODUCT_URL goes", said, name)
+            elif name.startswith("product URL") and "without signing" in name:
+                self.assertEqual(said.count(UNSIGNED_URL_NOTE), 1, said[-600:])
+            elif name.startswith("product URL") and name.endswith("taken"):
+                self.assertEqual(said.count(UNSIGNED_URL_NOTE), 1, name)
 
     def test_no_python_with_the_signing_modules(self):
         """Where no candidate has them, the refusal names each one tried."""
