@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "fake_kernel.h"
 #include "key_wait.h"
@@ -127,7 +128,28 @@ class FailureAdviceTest : public ::testing::TestWithParam<AdviceCase> {
 // every path handed to the advice goes back to the heap.
 TEST_P(FailureAdviceTest, SaysWhatToDoBeforeTheWaitLine) {
   GetParam().script(Fake());
-  EXPECT_EQ(RunInOwnWindow(), kHead + GetParam().expected + kWaitLine);
+  const std::u16string shown = RunInOwnWindow();
+  EXPECT_EQ(shown, kHead + GetParam().expected + kWaitLine);
+  // A person reads each line once, and each fits an 80-column window but
+  // for the paths and the system's text in it.
+  std::vector<std::u16string> lines;
+  for (std::size_t at = 0; at < shown.size();) {
+    const std::size_t end = shown.find(u"\r\n", at);
+    lines.push_back(shown.substr(at, end - at));
+    at = end + 2;
+  }
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::u16string& line = lines[i];
+    if (line.empty() || line.compare(0, 6, u"ERROR:") == 0) {
+      continue;
+    }
+    for (std::size_t j = i + 1; j < lines.size(); ++j) {
+      EXPECT_NE(line, lines[j]) << "repeated: " << ToBytes(line);
+    }
+    if (line.compare(0, 2, u"  ") != 0) {
+      EXPECT_LE(line.size(), 79u) << ToBytes(line);
+    }
+  }
   for (const FakeAllocation& allocation : Fake().allocations) {
     EXPECT_EQ(allocation.frees, 1);
   }
