@@ -5,6 +5,7 @@
 // The step for a package that lacks its tool or holds a broken one.
 static const char* const kGetPackageAgain = "Download or extract the whole driver package again.\n";
 
+// Beside the code, where the image has room for it and the data has none.
 static const char kOpenedInsideZipFile[] DPLAUNCH_CODE_SECTION_TEXT =
     "The launcher was opened inside a ZIP file, without the rest of the package.\n"
     "Extract all of the ZIP file, then run the launcher from the extracted folder.\n";

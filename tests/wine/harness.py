@@ -135,8 +135,17 @@ def in_language(prefix, language):
 
 
 def windows_path(prefix, path):
+    return convert_path(prefix, "-w", path)
+
+
+def linux_path(prefix, path):
+    """The Linux path of the prefix's Windows PATH."""
+    return convert_path(prefix, "-u", path).rstrip("/")
+
+
+def convert_path(prefix, direction, path):
     result = subprocess.run(
-        ["winepath", "-w", path],
+        ["winepath", direction, path],
         env=prefix.environment(),
         capture_output=True,
         text=True,

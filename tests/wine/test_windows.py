@@ -7,7 +7,6 @@ waits, ends at once with nothing added. Needs an X display (DISPLAY): Wine
 opens no console window without one."""
 import os
 import shutil
-import subprocess
 
 import expected
 import harness
@@ -225,15 +224,7 @@ class ConsoleWindows(WineCase):
         windows = tmp if tmp and tmp != "%TMP%" else temp
         if not windows or windows == "%TEMP%":
             self.fail(f"no temporary folder in the prefix: {run.output!r}")
-        result = subprocess.run(
-            ["winepath", "-u", windows],
-            env=self.suite.prefix.environment(),
-            capture_output=True,
-            text=True,
-            timeout=harness.RUN_SECONDS,
-            check=True,
-        )
-        return result.stdout.rstrip("\n").rstrip("/")
+        return harness.linux_path(self.suite.prefix, windows)
 
     def watch_inside_zip(self):
         """The launcher alone in a folder below the prefix's temporary
