@@ -197,6 +197,27 @@ if __name__ == "__main__":
     unittest.main()
 
 
+class PrefixFolders(unittest.TestCase):
+    def test_folder_names(self):
+        """A run's own copy of a prefix is PREFIX-NAME, as the testing
+        guide names it, beside the prefix itself; each prefix has its own
+        tool."""
+        rows = [
+            ("win64", "", "win64", "dpinst64.exe", 64),
+            ("win64", "deploy", "win64-deploy", "dpinst64.exe", 64),
+            ("win32", "default", "win32-default", "dpinst86.exe", 32),
+        ]
+        for name, instance, folder, tool, bits in rows:
+            with self.subTest(f"{name} {instance!r}"):
+                prefix = harness.new_prefix(name, "/root-folder", instance)
+                self.assertEqual((prefix.folder, prefix.tool, prefix.bits), (folder, tool, bits))
+                self.assertEqual(
+                    prefix.environment()["WINEPREFIX"], os.path.join("/root-folder", folder)
+                )
+        with self.assertRaises(ValueError):
+            harness.new_prefix("win16", "/root-folder")
+
+
 class CopyPrefix(unittest.TestCase):
     """A run's own prefix shares drive_c's files with the booted one, but
     not the registry that its server writes, and keeps the drive links."""
