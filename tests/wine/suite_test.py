@@ -351,6 +351,15 @@ class SuiteTest(unittest.TestCase):
                 "0 passed, 0 failed",
                 1,
             ),
+            # Only a missing program or display counts: any other skip
+            # stays a skip.
+            (
+                "another skip, complete",
+                skipping_module("skips", "not for this build"),
+                True,
+                "0 passed, 0 failed",
+                1,
+            ),
         ]
         for name, module, complete, closing, want_status in rows:
             with self.subTest(name):
