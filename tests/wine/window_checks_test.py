@@ -1,11 +1,12 @@
 """The window cases' own checks, on records that the windowed parent could
 write, and no Wine: a screen that differs anywhere, a wrong status after the
 key, a missing wait and a missing width each fail; the record of a run as
-expected passes."""
+expected passes; and the screen expected of lines, row by row."""
 
 import types
 import unittest
 
+import expected
 import test_windows
 from wine_case import WineCase
 
@@ -61,3 +62,26 @@ class WindowChecks(unittest.TestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+class AsScreen(unittest.TestCase):
+    def test_rows(self):
+        """A line is cut into rows of the window's width, each kept without
+        its trailing blanks, as the parent reads them; an empty line is an
+        empty row."""
+        rows = [
+            ("short", b"abc\n", 10, b"abc\n"),
+            ("exactly the width", b"abcde\n", 5, b"abcde\n"),
+            ("wrapped", b"abcdefg\n", 5, b"abcde\nfg\n"),
+            ("wrapped right after a blank", b"abcd efg\n", 5, b"abcd\nefg\n"),
+            ("an empty line", b"a\n\nb\n", 5, b"a\n\nb\n"),
+            (
+                "letters beyond ASCII",
+                "\u0414\u0440\u0430\u0439\n".encode(),
+                2,
+                "\u0414\u0440\n\u0430\u0439\n".encode(),
+            ),
+        ]
+        for name, lines, columns, want in rows:
+            with self.subTest(name):
+                self.assertEqual(expected.as_screen(lines, columns), want)
