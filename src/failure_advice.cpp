@@ -1,6 +1,7 @@
 #include "failure_advice.h"
 
 #include "platform/code_section_text.h"
+#include "tool_location.h"
 
 // The step for a package that lacks its tool or holds a broken one.
 static const char* const kGetPackageAgain = "Download or extract the whole driver package again.\n";
@@ -53,15 +54,9 @@ static bool IsBelowTemporaryFolder(const wchar_t* path) {
   if (temporary[length - 1] == L'\\') {
     --length;
   }
-  DWORD folderEnd = 0;
-  for (DWORD i = 0; path[i] != L'\0'; ++i) {
-    if (path[i] == L'\\') {
-      folderEnd = i;
-    }
-  }
   // Below it, not the temporary folder itself: the file's folder ends past
   // the backslash that follows the temporary folder's name.
-  return folderEnd > length && path[length] == L'\\' &&
+  return MeasureFolder(path) > length + 1 && path[length] == L'\\' &&
          IsSamePath(path, temporary, static_cast<int>(length));
 }
 

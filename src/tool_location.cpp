@@ -81,9 +81,7 @@ static bool AskIsFile(HANDLE heap, const wchar_t* path, bool* isFile) {
   return true;
 }
 
-// The folder of path, with its trailing backslash, as a count of its first
-// characters; 0 when it names none.
-static DWORD MeasureFolder(const wchar_t* path) {
+DWORD MeasureFolder(const wchar_t* path) {
   DWORD folderLength = 0;
   for (DWORD i = 0; path[i] != L'\0'; ++i) {
     if (path[i] == L'\\') {

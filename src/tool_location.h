@@ -13,6 +13,10 @@
 // started. *besideLauncher gets the path beside the launcher where that was
 // looked at and is no file, else null; it too lives on heap, for the caller
 // to release, also when the result is null.
+// The folder of path, with its trailing backslash, as a count of its first
+// characters; 0 when it names none.
+DWORD MeasureFolder(const wchar_t* path);
+
 wchar_t* FindPackageTool(HANDLE heap, const wchar_t* currentDirectory, const wchar_t* toolName,
                          wchar_t** besideLauncher);
 
