@@ -130,10 +130,6 @@ set(DPLAUNCH_SIGN_PKCS12 "" CACHE FILEPATH
   "PKCS#12 file to sign the launchers with; its password in DPLAUNCH_SIGN_PASSWORD at build time")
 set(DPLAUNCH_SIGN_TIMESTAMP_URL "" CACHE STRING
   "RFC 3161 time-stamping service for the signature: http:// or https://")
-set(dplaunch_unsigned_url_note
-  "DPLAUNCH_PRODUCT_URL goes into the signature alone, and this folder signs nothing: "
-  "give DPLAUNCH_SIGN_CERT and DPLAUNCH_SIGN_KEY, or DPLAUNCH_SIGN_PKCS12")
-string(CONCAT dplaunch_unsigned_url_note ${dplaunch_unsigned_url_note})
 set(dplaunch_sign_files)
 set(dplaunch_sign_credentials)
 set(dplaunch_signing_python "")
@@ -159,7 +155,8 @@ dplaunch_check_url(DPLAUNCH_SIGN_TIMESTAMP_URL)
 # Taken, as the folder may be given its signing files later, but said: the
 # URL lives in the signature alone.
 if(DPLAUNCH_PRODUCT_URL AND NOT dplaunch_sign_files)
-  message(NOTICE "dplaunch: ${dplaunch_unsigned_url_note}")
+  message(NOTICE "dplaunch: DPLAUNCH_PRODUCT_URL goes into the signature alone, and this "
+    "folder signs nothing: give DPLAUNCH_SIGN_CERT and DPLAUNCH_SIGN_KEY, or DPLAUNCH_SIGN_PKCS12")
 endif()
 # A service that takes the request and never answers would hold the build
 # without end.

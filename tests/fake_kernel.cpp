@@ -329,7 +329,6 @@ int CompareStringW(DWORD locale, DWORD dwCmpFlags, LPCWSTR lpString1, int cchCou
                    LPCWSTR lpString2, int cchCount2) {
   FakeKernel& fake = Instance();
   Record("CompareStringW");
-  fake.compareFlagsGiven.push_back(dwCmpFlags);
   if (locale != LOCALE_USER_DEFAULT || (dwCmpFlags & ~NORM_IGNORECASE) != 0) {
     fake.lastError = 1004;
     return 0;

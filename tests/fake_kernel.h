@@ -90,9 +90,8 @@ struct FakeKernel {
   // The user's temporary folder, as GetTempPathW gives it.
   std::u16string temporaryFolder;
   DWORD temporaryFolderError;  // non-zero: the query fails with it
-  // CompareStringW's flags at each call; it folds letter case only under
-  // NORM_IGNORECASE and fails on any other flag or locale.
-  std::vector<DWORD> compareFlagsGiven;
+  // CompareStringW folds letter case only under NORM_IGNORECASE and fails
+  // on any other flag or locale.
 
   std::u16string currentDirectory;
   DWORD currentDirectoryError;  // non-zero: the query fails with it
