@@ -119,6 +119,37 @@ endif()
 dplaunch_write_if_changed(${dplaunch_branding_dir}/signed-name.txt "${dplaunch_signed_name}")
 dplaunch_write_if_changed(${dplaunch_branding_dir}/signed-url.txt "${DPLAUNCH_PRODUCT_URL}")
 
+# The tool's two builds, as the package ships them: a file name, or a path
+# below the launcher's folder. The launcher looks for each beside itself,
+# then in the current directory, and starts it with its last part as the
+# command line's first.
+set(DPLAUNCH_TOOL_64 "dpinst64.exe" CACHE STRING
+  "The 64-bit tool: a file name, or a path relative to the launcher's folder (x64\\DPInst.exe)")
+set(DPLAUNCH_TOOL_86 "dpinst86.exe" CACHE STRING
+  "The 32-bit tool: a file name, or a path relative to the launcher's folder (x86\\DPInst.exe)")
+# dplaunch_check_tool(VARIABLE): sets VARIABLE_PATH to the path with "\"
+# between its parts, VARIABLE_LITERAL to it as a wide string literal and
+# VARIABLE_COMMAND_LITERAL to the command name so; refuses what Windows
+# would not take below the launcher's folder.
+function(dplaunch_check_tool variable)
+  file(WRITE ${dplaunch_branding_dir}/${variable}.txt "${${variable}}")
+  execute_process(
+    COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/tool_name.py ${variable}
+            ${dplaunch_branding_dir}/${variable}.txt
+    OUTPUT_VARIABLE lines ERROR_VARIABLE reason RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    string(STRIP "${reason}" reason)
+    dplaunch_refuse(${variable} "${reason}")
+    return()
+  endif()
+  string(REGEX MATCH "^([^\n]*)\n([^\n]*)\n([^\n]*)\n$" whole "${lines}")
+  set(${variable}_PATH "${CMAKE_MATCH_1}" PARENT_SCOPE)
+  set(${variable}_LITERAL "${CMAKE_MATCH_2}" PARENT_SCOPE)
+  set(${variable}_COMMAND_LITERAL "${CMAKE_MATCH_3}" PARENT_SCOPE)
+endfunction()
+dplaunch_check_tool(DPLAUNCH_TOOL_64)
+dplaunch_check_tool(DPLAUNCH_TOOL_86)
+
 # Authenticode signing with a PEM certificate and key or with a PKCS#12
 # file. The password is read from the environment variable
 # DPLAUNCH_SIGN_PASSWORD when the build runs: never cached, never on a
@@ -205,13 +236,24 @@ dplaunch_write_if_changed(${CMAKE_BINARY_DIR}/signing-inputs.txt
 
 dplaunch_stop_if_refused()
 
+# Both launchers are built with the tool names, written only when they
+# change so that nothing else is compiled again.
+dplaunch_write_if_changed(${CMAKE_BINARY_DIR}/generated/tool_names.h
+  "// Written by the configure from DPLAUNCH_TOOL_64 and DPLAUNCH_TOOL_86.
+#define DPLAUNCH_TOOL_64_PATH ${DPLAUNCH_TOOL_64_LITERAL}
+#define DPLAUNCH_TOOL_64_COMMAND ${DPLAUNCH_TOOL_64_COMMAND_LITERAL}
+#define DPLAUNCH_TOOL_86_PATH ${DPLAUNCH_TOOL_86_LITERAL}
+#define DPLAUNCH_TOOL_86_COMMAND ${DPLAUNCH_TOOL_86_COMMAND_LITERAL}
+")
+
 # Whatever was made under other settings is no build of these: the
 # launchers, the ZIP, whatever its name, and SHA256SUMS go at once, not at
 # the next build.
 set(dplaunch_settings "")
 foreach(variable CMAKE_BUILD_TYPE DPLAUNCH_EXECUTION_LEVEL DPLAUNCH_DEPLOY_EXECUTION_LEVEL
     DPLAUNCH_WAIT_FOR_KEY DPLAUNCH_DEPLOY_WAIT_FOR_KEY DPLAUNCH_EXIT_STATUS
-    DPLAUNCH_FORWARD_ARGUMENTS DPLAUNCH_FILE_TEXT DPLAUNCH_PRODUCT_NAME DPLAUNCH_COMPANY_NAME
+    DPLAUNCH_FORWARD_ARGUMENTS DPLAUNCH_FILE_TEXT DPLAUNCH_TOOL_64 DPLAUNCH_TOOL_86
+    DPLAUNCH_PRODUCT_NAME DPLAUNCH_COMPANY_NAME
     DPLAUNCH_LEGAL_COPYRIGHT DPLAUNCH_PRODUCT_URL DPLAUNCH_SIGN_CERT DPLAUNCH_SIGN_KEY
     DPLAUNCH_SIGN_PKCS12 DPLAUNCH_SIGN_TIMESTAMP_URL)
   string(APPEND dplaunch_settings "${variable}=${${variable}}\n")

@@ -106,6 +106,28 @@ endif()
 if(NOT DPLAUNCH_DEPLOY_WAIT_FOR_KEY STREQUAL "never")
   string(APPEND dplaunch_folder_suffix "-deploy-wait-${DPLAUNCH_DEPLOY_WAIT_FOR_KEY}")
 endif()
+# Tool names would not keep a file name readable: their word is the start
+# of their digest, which still tells two builds apart.
+set(dplaunch_tools_comment "")
+foreach(bits 64 86)
+  if(NOT DPLAUNCH_TOOL_${bits}_PATH STREQUAL "dpinst${bits}.exe")
+    string(REGEX REPLACE "^L\"(.*)\"$" "\\1" escaped "${DPLAUNCH_TOOL_${bits}_LITERAL}")
+    if(bits STREQUAL "64")
+      set(label "64-bit tool: ")
+    else()
+      set(label "32-bit tool: ")
+    endif()
+    if(NOT dplaunch_tools_comment STREQUAL "")
+      string(APPEND dplaunch_tools_comment "; ")
+    endif()
+    string(APPEND dplaunch_tools_comment "${label}${escaped}")
+  endif()
+endforeach()
+if(NOT dplaunch_tools_comment STREQUAL "")
+  string(SHA256 digest "${DPLAUNCH_TOOL_64_PATH}\n${DPLAUNCH_TOOL_86_PATH}")
+  string(SUBSTRING "${digest}" 0 8 digest)
+  string(APPEND dplaunch_folder_suffix "-tools-${digest}")
+endif()
 set(DPLAUNCH_RELEASE_ZIP
   ${CMAKE_BINARY_DIR}/dplaunch-${PROJECT_VERSION}-win32${dplaunch_folder_suffix}.zip)
 
@@ -137,7 +159,15 @@ function(dplaunch_add_launcher name other exit_status forward file_text level wa
   dplaunch_describe_build(description "${exit_status}" "${forward}" "${file_text}" "${level}"
     "${wait}")
   set(launcher_rc_values "${dplaunch_rc_branding}")
-  if(NOT description STREQUAL "")
+  if(NOT dplaunch_tools_comment STREQUAL "")
+    # Last, after a label that no name can hold (Windows takes no ":" in
+    # one), so that a reader finds each name whole, whatever it holds.
+    if(NOT description STREQUAL "")
+      string(APPEND description "; ")
+    endif()
+    string(APPEND launcher_rc_values
+      "      VALUE \"Comments\", L\"${description}${dplaunch_tools_comment}\"\n")
+  elseif(NOT description STREQUAL "")
     string(APPEND launcher_rc_values "      VALUE \"Comments\", \"${description}\"\n")
   endif()
   set(rc ${CMAKE_BINARY_DIR}/${name}.rc)
@@ -147,6 +177,7 @@ function(dplaunch_add_launcher name other exit_status forward file_text level wa
   string(REPLACE "-" "_" target ${name})
   add_executable(${target}_unsigned ${PROJECT_SOURCE_DIR}/src/main.cpp ${rc})
   dplaunch_build_like_release(${target}_unsigned StartLauncherProcess)
+  target_include_directories(${target}_unsigned PRIVATE ${CMAKE_BINARY_DIR}/generated)
   target_link_libraries(${target}_unsigned PRIVATE dplaunch_core)
   set_target_properties(${target}_unsigned PROPERTIES
     OUTPUT_NAME ${name} RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/unsigned)

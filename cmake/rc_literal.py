@@ -65,4 +65,5 @@ def main():
     sys.stdout.write(f'L"{escaped}"')
 
 
-main()
+if __name__ == "__main__":
+    main()

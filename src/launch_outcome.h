@@ -26,13 +26,27 @@ enum : DWORD {
   kFailedExitCode = 16         // the tool's exit code could not be read
 };
 
+// One build of the tool as the package holds it: its path relative to the
+// package's folder, and the name its command line starts with (the path's
+// last part, in quotes where it holds a blank).
+struct PackageTool {
+  const wchar_t* path;
+  const wchar_t* commandName;
+};
+
+// The two builds the launcher chooses between.
+struct PackageTools {
+  PackageTool tool64;
+  PackageTool tool86;
+};
+
 // What a run looked for and tried, for a person who has to act on a
 // failure; kept until the launcher ends, when ReleaseLaunchRecord gives the
 // paths back to the heap.
 struct LaunchRecord {
   DWORD failures;
   HANDLE heap;
-  const wchar_t* toolName;  // the build the word-size probe chose
+  const wchar_t* toolName;  // the path of the build the word-size probe chose
   // The tool's path beside the launcher where it was looked for and was not
   // a file; null where it was one, or where the launcher's folder is unknown.
   wchar_t* besideLauncher;

@@ -5,20 +5,22 @@
 #include "wide_string_copy.h"
 #include "word_size_probe.h"
 
-LaunchOutcome RunLaunchSequence(ConsoleOutput* output, const wchar_t* arguments,
+LaunchOutcome RunLaunchSequence(ConsoleOutput* output, PackageTools tools, const wchar_t* arguments,
                                 LaunchRecord* record) {
   record->failures = 0;
   record->besideLauncher = nullptr;
   record->toolPath = nullptr;
   WriteFormatted(output, "Running dpinst depending on the underlying platform\n");
 
-  const wchar_t* toolName = L"dpinst86.exe";
+  PackageTool tool = tools.tool86;
   if (IsWindows64Bit()) {
     WriteFormatted(output, "We are on a 64-bit OS.\n");
-    toolName = L"dpinst64.exe";
+    tool = tools.tool64;
   } else {
     WriteFormatted(output, "We are on a 32-bit OS.\n");
   }
+  const wchar_t* toolName = tool.path;
+  const wchar_t* commandName = tool.commandName;
   record->toolName = toolName;
 
   // CreateProcessW may write into its command line, so it gets a heap copy
@@ -26,7 +28,7 @@ LaunchOutcome RunLaunchSequence(ConsoleOutput* output, const wchar_t* arguments,
   // platform fails to start with the platform's own error.
   const DWORD argumentsLength = MeasureWideString(arguments);
   const DWORD capacity =
-      MeasureWideString(toolName) + 1 + (argumentsLength != 0 ? argumentsLength + 1 : 0);
+      MeasureWideString(commandName) + 1 + (argumentsLength != 0 ? argumentsLength + 1 : 0);
   HANDLE heap = GetProcessHeap();
   record->heap = heap;
   wchar_t* commandLine = nullptr;
@@ -40,7 +42,7 @@ LaunchOutcome RunLaunchSequence(ConsoleOutput* output, const wchar_t* arguments,
   }
   // Sized for the whole name and arguments, so neither copy can fall short.
   DWORD used = 0;
-  CopyWideStringBounded(commandLine, capacity, &used, toolName, kCopyMaximumLength);
+  CopyWideStringBounded(commandLine, capacity, &used, commandName, kCopyMaximumLength);
   if (argumentsLength != 0) {
     commandLine[used] = L' ';
     ++used;
@@ -69,8 +71,8 @@ LaunchOutcome RunLaunchSequence(ConsoleOutput* output, const wchar_t* arguments,
   }
 
   // Named by its full path, the tool comes from the package and never from
-  // PATH; its command line starts with its bare name, and no handle of the
-  // launcher's reaches it.
+  // PATH; its command line starts with its command name, and no handle of
+  // the launcher's reaches it.
   wchar_t* toolPath = FindPackageTool(heap, directory, toolName, &record->besideLauncher);
   record->toolPath = toolPath;
   if (toolPath == nullptr) {

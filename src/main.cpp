@@ -5,6 +5,8 @@
 #include "key_wait.h"
 #endif
 #include "platform/console_output.h"
+// The tool's two builds as the build names them, written by the configure.
+#include "tool_names.h"
 
 // The rules the build was configured with; the defaults keep the status 0
 // and a byte per unit in files and pipes. A launcher that never waits for a
@@ -29,8 +31,10 @@ extern "C" [[noreturn]] void StartLauncherProcess() {
   // however the launcher was called.
   const wchar_t* arguments = L"";
 #endif
+  const PackageTools tools = {{DPLAUNCH_TOOL_64_PATH, DPLAUNCH_TOOL_64_COMMAND},
+                              {DPLAUNCH_TOOL_86_PATH, DPLAUNCH_TOOL_86_COMMAND}};
   LaunchRecord record;
-  const LaunchOutcome outcome = RunLaunchSequence(&output, arguments, &record);
+  const LaunchOutcome outcome = RunLaunchSequence(&output, tools, arguments, &record);
   // Nothing flushes at exit but this: the process ends right after it.
   FlushConsoleOutput(&output);
 #if defined(DPLAUNCH_KEY_WAIT_RULE)

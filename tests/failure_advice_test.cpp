@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "default_tools.h"
 #include "fake_kernel.h"
 #include "key_wait.h"
 #include "launch_sequence.h"
@@ -60,7 +61,7 @@ std::u16string RunInOwnWindow(KeyWaitRule rule = kKeyWaitAfterFailure) {
   ConsoleOutput output;
   OpenConsoleOutput(&output, kFileTextLatin1);
   LaunchRecord record;
-  const LaunchOutcome outcome = RunLaunchSequence(&output, L"", &record);
+  const LaunchOutcome outcome = RunLaunchSequence(&output, kDefaultTools, L"", &record);
   FlushConsoleOutput(&output);
   WaitForKeyBeforeClosing(&output, rule, outcome, &record);
   ReleaseLaunchRecord(&record);

@@ -4,9 +4,11 @@
 
 #include <cstring>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "default_tools.h"
 #include "fake_kernel.h"
 
 namespace {
@@ -19,11 +21,12 @@ const std::string kFinished = "Process finished.\r\n";
 
 // As the process entry runs it: output opened, the sequence, output
 // flushed, the record released.
-LaunchOutcome RunLauncher(const wchar_t* arguments = L"") {
+LaunchOutcome RunLauncher(const wchar_t* arguments = L"",
+                          const PackageTools& tools = kDefaultTools) {
   ConsoleOutput output;
   OpenConsoleOutput(&output, kFileTextLatin1);
   LaunchRecord record;
-  const LaunchOutcome outcome = RunLaunchSequence(&output, arguments, &record);
+  const LaunchOutcome outcome = RunLaunchSequence(&output, tools, arguments, &record);
   FlushConsoleOutput(&output);
   ReleaseLaunchRecord(&record);
   return outcome;
@@ -423,6 +426,101 @@ TEST_F(LaunchSequenceTest, ToolInNeitherPlaceFailsInTheCurrentDirectoryWithTheCa
   EXPECT_EQ(fake.written, kBanner + k64Bit +
                               "ERROR: CreateProcess(): 0x2: The system cannot find the file "
                               "specified.\r\r\n\r\nNo process created\r\n");
+}
+
+TEST_F(LaunchSequenceTest, LooksUpTheToolsTheBuildNamesAndStartsThemByTheirCommandName) {
+  const PackageTools renamed = {{L"dpinst-amd64.exe", L"dpinst-amd64.exe"},
+                                {L"dpinst32.exe", L"dpinst32.exe"}};
+  const PackageTools blanks = {
+      {L"64 Bit Driver Installer.exe", L"\"64 Bit Driver Installer.exe\""},
+      {L"32 Bit Driver Installer.exe", L"\"32 Bit Driver Installer.exe\""}};
+  const PackageTools subfolders = {{L"x64\\DPInst.exe", L"DPInst.exe"},
+                                   {L"x86\\DPInst.exe", L"DPInst.exe"}};
+  struct Case {
+    const char* name;
+    const PackageTools* tools;
+    bool is64Bit;
+    std::map<std::u16string, DWORD> files;
+    const wchar_t* arguments;
+    std::u16string started;
+    std::u16string commandLine;
+  };
+  const DWORD file = FILE_ATTRIBUTE_ARCHIVE;
+  const DWORD folder = FILE_ATTRIBUTE_DIRECTORY;
+  const Case cases[] = {
+      {"another name",
+       &renamed,
+       true,
+       {{u"C:\\package\\dpinst-amd64.exe", file}},
+       L"",
+       u"C:\\package\\dpinst-amd64.exe",
+       u"dpinst-amd64.exe"},
+      {"the 32-bit one's own name",
+       &renamed,
+       false,
+       {{u"C:\\package\\dpinst32.exe", file}},
+       L"",
+       u"C:\\package\\dpinst32.exe",
+       u"dpinst32.exe"},
+      {"blanks",
+       &blanks,
+       true,
+       {{u"C:\\package\\64 Bit Driver Installer.exe", file}},
+       L"",
+       u"C:\\package\\64 Bit Driver Installer.exe",
+       u"\"64 Bit Driver Installer.exe\""},
+      {"blanks and arguments",
+       &blanks,
+       true,
+       {{u"C:\\package\\64 Bit Driver Installer.exe", file}},
+       L"/S /SW",
+       u"C:\\package\\64 Bit Driver Installer.exe",
+       u"\"64 Bit Driver Installer.exe\" /S /SW"},
+      {"a subfolder beside the launcher",
+       &subfolders,
+       true,
+       {{u"C:\\package\\x64\\DPInst.exe", file}, {u"D:\\work\\x64\\DPInst.exe", file}},
+       L"",
+       u"C:\\package\\x64\\DPInst.exe",
+       u"DPInst.exe"},
+      {"a subfolder in the current directory",
+       &subfolders,
+       false,
+       {{u"D:\\work\\x86\\DPInst.exe", file}},
+       L"/S",
+       u"D:\\work\\x86\\DPInst.exe",
+       u"DPInst.exe /S"},
+      {"a subfolder that is a file",
+       &subfolders,
+       true,
+       {{u"C:\\package\\x64", file}, {u"D:\\work\\x64\\DPInst.exe", file}},
+       L"",
+       u"D:\\work\\x64\\DPInst.exe",
+       u"DPInst.exe"},
+      {"a tool that is a folder",
+       &subfolders,
+       true,
+       {{u"C:\\package\\x64\\DPInst.exe", folder}, {u"D:\\work\\x64\\DPInst.exe", file}},
+       L"",
+       u"D:\\work\\x64\\DPInst.exe",
+       u"DPInst.exe"},
+  };
+  for (const Case& run : cases) {
+    ResetFake();
+    FakeKernel& fake = Fake();
+    if (!run.is64Bit) {
+      fake.wow64DirectoryResult = 0;
+      fake.wow64DirectoryError = ERROR_CALL_NOT_IMPLEMENTED;
+    }
+    fake.files = run.files;
+    fake.currentDirectory = u"D:\\work";
+    ASSERT_EQ(RunLauncher(run.arguments, *run.tools).end, kToolEnded) << run.name;
+    EXPECT_EQ(fake.createProcess.applicationNameText, run.started) << run.name;
+    EXPECT_EQ(fake.createProcess.commandLineText, run.commandLine) << run.name;
+    // The heap copy is sized for the command name, not the path.
+    ASSERT_FALSE(fake.allocations.empty()) << run.name;
+    EXPECT_EQ(fake.allocations[0].bytes, (run.commandLine.size() + 1) * 2) << run.name;
+  }
 }
 
 TEST_F(LaunchSequenceTest, ResultIsTheCodeOfTheFailureAsItWasRead) {

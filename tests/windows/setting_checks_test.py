@@ -6,6 +6,7 @@ setting_checks_test.py SOURCE WORK."""
 
 import concurrent.futures
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -480,12 +481,94 @@ COUNT_ROWS += [
     )
 ]
 
+# The tool names: (row name, value of DPLAUNCH_TOOL_64, what the refusal
+# says, or None when the value is taken).
+LONGEST_TOOL = "x\\" + "a" * 250 + ".exe"
+TOOL_VALUES = [
+    ("empty", "", "DPLAUNCH_TOOL_64 is empty; give the tool's file name"),
+    ("a drive", "C:\\tools\\dpinst64.exe", "DPLAUNCH_TOOL_64 names a drive"),
+    ("a drive, relative", "C:dpinst64.exe", "DPLAUNCH_TOOL_64 names a drive"),
+    ("a leading backslash", "\\x64\\DPInst.exe", "DPLAUNCH_TOOL_64 begins with a separator"),
+    ("a leading slash", "/x64/DPInst.exe", "DPLAUNCH_TOOL_64 begins with a separator"),
+    ("a share", "\\\\server\\DPInst.exe", "DPLAUNCH_TOOL_64 begins with a separator"),
+    ("a .. part", "..\\dpinst64.exe", "DPLAUNCH_TOOL_64 has a '..' part"),
+    ("a .. part after /", "x64/../../DPInst.exe", "DPLAUNCH_TOOL_64 has a '..' part"),
+    ("a . part", "x64\\.\\DPInst.exe", "DPLAUNCH_TOOL_64 has a '.' part"),
+    ("an empty part", "x64\\\\DPInst.exe", "DPLAUNCH_TOOL_64 has an empty part"),
+    ("a separator at the end", "x64\\", "DPLAUNCH_TOOL_64 has an empty part"),
+    ("a tab", "dpinst\t64.exe", "DPLAUNCH_TOOL_64 holds U+0009, a control character,"),
+    ("a control", "dpinst\x0164.exe", "DPLAUNCH_TOOL_64 holds U+0001, a control character,"),
+    ("a C1 control", "dpinst\u008564.exe", "DPLAUNCH_TOOL_64 holds U+0085, a character that"),
+    ("a bidi override", "dpinst\u202e46.exe", "DPLAUNCH_TOOL_64 holds U+202E, a character that"),
+    ("a line separator", "dpinst\u202864.exe", "DPLAUNCH_TOOL_64 holds U+2028, a character that"),
+    (
+        "a part ending in a dot",
+        "x64.\\DPInst.exe",
+        "DPLAUNCH_TOOL_64 has a part that ends in a dot",
+    ),
+    (
+        "a part ending in a blank",
+        "x64 /DPInst.exe",
+        "DPLAUNCH_TOOL_64 has a part that ends in a blank",
+    ),
+    ("a name ending in a dot", "dpinst64.exe.", "DPLAUNCH_TOOL_64 has a part that ends in a dot"),
+    ("a part beginning with a blank", " dpinst64.exe", "has a part that begins with a blank"),
+    ("the device CON", "CON.exe", "DPLAUNCH_TOOL_64 has the part 'CON.exe', which Windows takes"),
+    ("the device aux as a folder", "x64\\aux\\DPInst.exe", "has the part 'aux', which Windows"),
+    ("the device com1", "com1.exe", "DPLAUNCH_TOOL_64 has the part 'com1.exe'"),
+    (
+        "the device LPT9 with a blank",
+        "LPT9 .tar.exe",
+        "DPLAUNCH_TOOL_64 has the part 'LPT9 .tar.exe'",
+    ),
+    ("the device NUL", "x64/NUL", "DPLAUNCH_TOOL_64 has the part 'NUL'"),
+    ("no .exe", "dpinst64", "DPLAUNCH_TOOL_64 does not end in .exe"),
+    ("another extension", "dpinst64.com", "DPLAUNCH_TOOL_64 does not end in .exe"),
+    (".exe inside", "dpinst64.exe.txt", "DPLAUNCH_TOOL_64 does not end in .exe"),
+    ("a part too long", "a" * 252 + ".exe", "DPLAUNCH_TOOL_64 has a part of 256 UTF-16 units"),
+    (
+        "one unit too long",
+        "x\\" + "a" * 251 + ".exe",
+        "DPLAUNCH_TOOL_64 has 257 UTF-16 units; at most 256 keep the tool's path under 260",
+    ),
+    ("no UTF-8", "dpinst\udcff64.exe", "DPLAUNCH_TOOL_64 is not UTF-8 text"),
+    ("the longest", LONGEST_TOOL, None),
+    ("another name", "dpinst-amd64.exe", None),
+    ("a subfolder with /", "x64/DPInst.exe", None),
+    ("blanks", "64 Bit Driver Installer.exe", None),
+    ("Cyrillic", "Установщик_x64.exe", None),
+    ("EXE in capitals", "DPINST64.EXE", None),
+    ("names like devices", "COM10\\CONSOLE.exe", None),
+]
+# For each name of the taken ones: the path and command name the launchers
+# are built with.
+TOOL_BUILT = {
+    "the longest": (LONGEST_TOOL, LONGEST_TOOL.rsplit("\\", 1)[1]),
+    "another name": ("dpinst-amd64.exe", "dpinst-amd64.exe"),
+    "a subfolder with /": ("x64\\DPInst.exe", "DPInst.exe"),
+    "blanks": ("64 Bit Driver Installer.exe", '"64 Bit Driver Installer.exe"'),
+    "Cyrillic": ("Установщик_x64.exe", "Установщик_x64.exe"),
+    "EXE in capitals": ("DPINST64.EXE", "DPINST64.EXE"),
+    "names like devices": ("COM10\\CONSOLE.exe", "CONSOLE.exe"),
+}
+TOOL_ROWS = [
+    (f"64-bit tool: {name}", [f"-DDPLAUNCH_TOOL_64={value}"], refusal)
+    for name, value, refusal in TOOL_VALUES
+] + [
+    (
+        "32-bit tool: a .. part",
+        ["-DDPLAUNCH_TOOL_86=..\\dpinst86.exe"],
+        "DPLAUNCH_TOOL_86 has a '..' part",
+    ),
+]
+
 ROWS = (
     SWITCH_ROWS
     + [(name, "windows-release", arguments, refusal) for name, arguments, refusal in CHOICE_ROWS]
     + [(name, "windows-release", arguments, refusal) for name, arguments, refusal in URL_ROWS]
     + [(name, "windows-release", arguments, refusal) for name, arguments, refusal in TEXT_ROWS]
     + [(name, "windows-release", arguments, refusal) for name, arguments, refusal in SIGNING_ROWS]
+    + [(name, "windows-release", arguments, refusal) for name, arguments, refusal in TOOL_ROWS]
     + COUNT_ROWS
 )
 
@@ -512,6 +595,32 @@ def configure(index, preset, arguments):
     shutil.rmtree(folder, ignore_errors=True)
     arguments = [argument.replace("KEYS", keys) for argument in arguments]
     return configure_folder(folder, preset, arguments)
+
+
+def read_wide_literal(text):
+    """The text of a wide string literal written as \\xHHHH escapes."""
+    match = re.fullmatch(r'L"((?:\\x[0-9A-F]{4})*)"', text)
+    if not match:
+        raise ValueError(f"not a literal of escapes: {text!r}")
+    units = bytes.fromhex("".join(match.group(1).split("\\x")))
+    # The escapes are UTF-16 units, high byte first as written.
+    return b"".join(units[i : i + 2][::-1] for i in range(0, len(units), 2)).decode("utf-16-le")
+
+
+def read_tool_names(header):
+    """(64-bit path, its command name, 32-bit path, its command name) as the
+    header for the launchers' build defines them."""
+    with open(header, encoding="ascii") as stream:
+        definitions = dict(
+            line.split(" ", 2)[1:]
+            for line in stream.read().splitlines()
+            if line.startswith("#define ")
+        )
+    return tuple(
+        read_wide_literal(definitions[f"DPLAUNCH_TOOL_{bits}_{part}"])
+        for bits in (64, 86)
+        for part in ("PATH", "COMMAND")
+    )
 
 
 class SettingChecks(unittest.TestCase):
@@ -556,6 +665,18 @@ class SettingChecks(unittest.TestCase):
                     continue
                 self.assertNotEqual(status, 0, "taken")
                 self.assertIn(" ".join(refusal.replace("KEYS", keys).split()), said)
+
+    def test_tool_names_built(self):
+        """Each tool name taken reaches the launchers' build as its path,
+        with backslashes, and the name its command line starts with."""
+        for index, (name, _, _, _) in enumerate(ROWS):
+            if not name.startswith("64-bit tool: ") or name[13:] not in TOOL_BUILT:
+                continue
+            with self.subTest(name):
+                header = os.path.join(WORK, f"row-{index}", "generated", "tool_names.h")
+                self.assertEqual(
+                    read_tool_names(header), TOOL_BUILT[name[13:]] + ("dpinst86.exe",) * 2
+                )
 
     def test_unsigned_url_said_once(self):
         """A product URL that no signature carries is said once, in its own
