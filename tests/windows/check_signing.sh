@@ -113,7 +113,8 @@ expect_inspect() {
     sed -n '/DLL Name: KERNEL32.dll/,/^$/s/^\t[0-9a-f]*\t *[0-9]* *\([A-Za-z0-9_]*\)$/  KERNEL32.dll!\1/p')
   {
     printf '%s\n' "file: $(basename "$exe")" "size: $(stat -c %s "$exe") bytes" \
-      "settings: $2" "execution level: $3" "waits for a key: $5" "version resource:" \
+      "settings: $2" "execution level: $3" "waits for a key: $5" "64-bit tool: dpinst64.exe" \
+      "32-bit tool: dpinst86.exe" "version resource:" \
       "  ProductName: $product" "  FileDescription: $product" "  CompanyName: $company" \
       "  LegalCopyright: Copyright (c) $company" \
       "  FileVersion: $version" "  ProductVersion: $version" "  InternalName: $name" \

@@ -43,6 +43,10 @@ class Inspect(unittest.TestCase):
                 lines = result.stdout.splitlines()
                 self.assertEqual(lines[2], f"settings: {settings}")
                 self.assertEqual(lines[4], f"waits for a key: {wait}")
+                # Named though they are the defaults, which no Comments name.
+                self.assertEqual(
+                    lines[5:7], ["64-bit tool: dpinst64.exe", "32-bit tool: dpinst86.exe"]
+                )
 
                 # Which Python reads it changes nothing of what it says.
                 self.assertEqual(result.stderr, "")

@@ -9,8 +9,8 @@
 //                         reached it
 //   STAND_IN_HANDLE       a handle value of the launcher's parent; the record
 //                         says whether it works here
-// The record also names the program that was started and counts the
-// processes on the tool's console (0: it has none).
+// The record also names the program that was started, its arguments one by
+// one, and counts the processes on the tool's console (0: it has none).
 // Run as "dpinst86.exe --system-text CODE" it writes, to standard output, the
 // bytes that the launcher writes to a file for that code's system text, so
 // the suite can expect the text of the Windows it runs on; with
@@ -151,8 +151,14 @@ int wmain(int argumentCount, wchar_t** arguments) {
   GetModuleFileNameW(nullptr, program, MAX_PATH);
   std::wstring mark;
   ReadVariable(L"STAND_IN_MARK", &mark);
+  // The arguments as the C runtime parses them, as the real tool's own
+  // parsing would see them.
+  std::string vector = "argument-count=" + std::to_string(argumentCount - 1) + "\n";
+  for (int i = 1; i < argumentCount; ++i) {
+    vector += "argument-" + std::to_string(i) + "=" + ToUtf8(arguments[i]) + "\n";
+  }
   WriteRecord("bits=" + std::to_string(sizeof(void*) * 8) + "\n" + "program=" + ToUtf8(program) +
-              "\n" + "command-line=" + ToUtf8(GetCommandLineW()) + "\n" +
+              "\n" + "command-line=" + ToUtf8(GetCommandLineW()) + "\n" + vector +
               "directory=" + ToUtf8(directory) + "\n" + "mark=" + ToUtf8(mark.c_str()) + "\n" +
               CountConsoleProcesses() + TryParentHandle());
 

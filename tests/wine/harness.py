@@ -22,18 +22,43 @@ PLATFORM_FAULT_STATUS = re.compile(r"\b(1359|0x54F)\b")
 RUN_SECONDS = 120
 
 
+DEFAULT_TOOLS = ("dpinst64.exe", "dpinst86.exe")
+
+
 @dataclasses.dataclass
 class Prefix:
-    """A Wine prefix: win64 or win32, with what the launcher starts there."""
+    """A Wine prefix: win64 or win32, with the launcher's two tools, each a
+    path relative to its folder as Windows writes it."""
 
     name: str
     root: str
     bits: int
-    tool: str
-    other: str
+    tools: tuple = DEFAULT_TOOLS
     language: str = ""
     # The prefix's folder under ROOT: NAME itself, or a run's own copy.
     folder: str = ""
+
+    @property
+    def tool(self):
+        """The tool the launcher starts here."""
+        return self.tools[0] if self.bits == 64 else self.tools[1]
+
+    @property
+    def other(self):
+        """The tool it leaves."""
+        return self.tools[1] if self.bits == 64 else self.tools[0]
+
+    @property
+    def tool_file(self):
+        """The tool's path relative to a package folder, as Linux writes
+        it."""
+        return self.tool.replace("\\", "/")
+
+    @property
+    def tool_command(self):
+        """The name the tool's command line starts with."""
+        name = self.tool.rsplit("\\", 1)[-1]
+        return f'"{name}"' if " " in name else name
 
     def environment(self, extra=None):
         env = {
@@ -55,14 +80,15 @@ class Prefix:
         return env
 
 
-def new_prefix(name, root, instance=""):
-    """Prefix NAME under ROOT; with INSTANCE, a copy of it of the run's own,
-    NAME-INSTANCE, which runs beside other copies."""
+def new_prefix(name, root, instance="", tools=DEFAULT_TOOLS):
+    """Prefix NAME under ROOT, where the launcher starts one of TOOLS (the
+    64-bit and the 32-bit one); with INSTANCE, a copy of it of the run's
+    own, NAME-INSTANCE, which runs beside other copies."""
     folder = f"{name}-{instance}" if instance else name
     if name == "win64":
-        return Prefix(name, root, 64, "dpinst64.exe", "dpinst86.exe", folder=folder)
+        return Prefix(name, root, 64, tools, folder=folder)
     if name == "win32":
-        return Prefix(name, root, 32, "dpinst86.exe", "dpinst64.exe", folder=folder)
+        return Prefix(name, root, 32, tools, folder=folder)
     raise ValueError(f"unknown prefix: {name}")
 
 
@@ -282,18 +308,22 @@ def keep_trace(suite, folder):
 
 def new_package(suite, name, launcher=None):
     """A fresh folder with the launcher (as dplaunch.exe) and both builds of
-    the tool, as a driver package holds them."""
+    the tool under the names the launcher was built with, as a driver
+    package holds them."""
     folder = os.path.join(suite.cases_dir, name)
     shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(folder)
     shutil.copy(launcher or suite.exe, os.path.join(folder, "dplaunch.exe"))
-    for tool in ("dpinst64.exe", "dpinst86.exe"):
-        shutil.copy(os.path.join(suite.stand_ins, tool), folder)
+    for stand_in, tool in zip(DEFAULT_TOOLS, suite.prefix.tools):
+        path = os.path.join(folder, tool.replace("\\", "/"))
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        shutil.copy(os.path.join(suite.stand_ins, stand_in), path)
     return folder
 
 
 def break_file(path):
     """Puts a file at PATH that is no program, as a damaged download is."""
+    os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "wb") as stream:
         stream.write(b"not a program\r\n")
 

@@ -218,6 +218,37 @@ class PrefixFolders(unittest.TestCase):
             harness.new_prefix("win16", "/root-folder")
 
 
+class ToolNames(unittest.TestCase):
+    def test_tool_as_each_side_writes_it(self):
+        """The tool a prefix's launcher starts, as Windows names it, as a
+        Linux path below the package, and as its command line starts."""
+        rows = [
+            ("win64", harness.DEFAULT_TOOLS, "dpinst64.exe", "dpinst64.exe", "dpinst64.exe"),
+            ("win32", harness.DEFAULT_TOOLS, "dpinst86.exe", "dpinst86.exe", "dpinst86.exe"),
+            (
+                "win64",
+                ("x64\\DPInst.exe", "x86\\DPInst.exe"),
+                "x64\\DPInst.exe",
+                "x64/DPInst.exe",
+                "DPInst.exe",
+            ),
+            (
+                "win32",
+                ("a b\\64 Bit.exe", "c d\\32 Bit.exe"),
+                "c d\\32 Bit.exe",
+                "c d/32 Bit.exe",
+                '"32 Bit.exe"',
+            ),
+        ]
+        for name, tools, tool, tool_file, command in rows:
+            with self.subTest(f"{name} {tools}"):
+                prefix = harness.new_prefix(name, "/root-folder", tools=tools)
+                self.assertEqual(
+                    (prefix.tool, prefix.tool_file, prefix.tool_command), (tool, tool_file, command)
+                )
+                self.assertEqual(prefix.other, tools[1] if name == "win64" else tools[0])
+
+
 class CopyPrefix(unittest.TestCase):
     """A run's own prefix shares drive_c's files with the booted one, but
     not the registry that its server writes, and keeps the drive links."""

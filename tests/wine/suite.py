@@ -41,6 +41,8 @@ class Suite:
     build_root: str
     # When the launcher waits for a key.
     wait_for_key: str = "never"
+    # The 64-bit and the 32-bit tool the launchers start.
+    tools: tuple = harness.DEFAULT_TOOLS
     # The run's own copy of each prefix, where given, so that other runs
     # can go beside it.
     instance: str = ""
@@ -129,7 +131,9 @@ def describe_failure(err):
 
 def run_prefix(suite, name, modules=MODULES):
     """Runs every case of MODULES on prefix NAME: (passed, failed)."""
-    suite.prefix = harness.new_prefix(name, os.path.join(suite.build_root, "wine"), suite.instance)
+    suite.prefix = harness.new_prefix(
+        name, os.path.join(suite.build_root, "wine"), suite.instance, suite.tools
+    )
     suite.cases_dir = os.path.join(suite.build_root, "wine-tests", suite.prefix.folder)
     suite.texts = {}
     shutil.rmtree(suite.cases_dir, ignore_errors=True)

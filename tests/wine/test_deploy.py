@@ -46,7 +46,7 @@ def check_from_cmd(case, launcher):
                     b">result.txt echo errorlevel=%ERRORLEVEL%\r\n"
                 )
             if code == "missing":
-                os.remove(os.path.join(folder, case.tool))
+                os.remove(os.path.join(folder, case.tool_file))
             run = case.start(
                 folder,
                 "wine",
@@ -60,7 +60,17 @@ def check_from_cmd(case, launcher):
             if read != f"errorlevel={want}":
                 case.fail(f"the script read {read or 'nothing'}")
             if want != 2:
-                case.expect_record(run, f"command-line={case.tool} /S /SA /SE /SW")
+                # Whatever the tool's name holds, its own parsing finds the
+                # switches as its first arguments.
+                case.expect_record(
+                    run,
+                    f"command-line={case.tool_command} /S /SA /SE /SW",
+                    "argument-count=4",
+                    "argument-1=/S",
+                    "argument-2=/SA",
+                    "argument-3=/SE",
+                    "argument-4=/SW",
+                )
 
 
 def check_from_nsis(case, launcher):
@@ -95,7 +105,7 @@ def check_from_nsis(case, launcher):
             read = read_result(folder, "nsis-result.txt")
             if read != f"status={want}":
                 case.fail(f"the installer read {read or 'nothing'}")
-            case.expect_record(run, f"command-line={case.tool} /S /SA")
+            case.expect_record(run, f"command-line={case.tool_command} /S /SA")
 
 
 class DeployLauncherAsGiven(WineCase):

@@ -82,7 +82,7 @@ class SystemLanguages(WineCase):
                 if not is_generated(language):
                     self.fail(f"locale {language} is not generated (scripts/test generates it)")
                 folder = self.package(f"console-text-{label}-{code}")
-                tool = os.path.join(folder, self.tool)
+                tool = os.path.join(folder, self.tool_file)
                 if code == 2:
                     os.remove(tool)
                 else:

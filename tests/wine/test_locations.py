@@ -21,7 +21,9 @@ class ToolLocations(WineCase):
                 run = self.launch(folder)
                 self.expect_run(run, expected.normal_run(self.bits))
                 self.expect_record(
-                    run, f"directory={self.windows_path(folder)}", f"command-line={self.tool}"
+                    run,
+                    f"directory={self.windows_path(folder)}",
+                    f"command-line={self.tool_command}",
                 )
 
     def test_not_from_path(self):
@@ -31,7 +33,7 @@ class ToolLocations(WineCase):
             with self.subTest(name):
                 folder = self.package("not-from-path")
                 elsewhere = self.caller("not-from-path-on-path")
-                shutil.move(os.path.join(folder, self.tool), elsewhere)
+                shutil.move(os.path.join(folder, self.tool_file), elsewhere)
                 run = self.launch(folder, env={"WINEPATH": self.windows_path(elsewhere)})
                 self.expect_run(run, expected.failed_start(self.suite, 2))
                 self.expect_no_tool(run, "the program on PATH was started")
@@ -48,7 +50,7 @@ class ToolLocations(WineCase):
                 self.expect_record(
                     run,
                     f"bits={self.bits}",
-                    f"command-line={self.tool}",
+                    f"command-line={self.tool_command}",
                     f"directory={self.windows_path(caller)}",
                 )
 
@@ -59,18 +61,15 @@ class ToolLocations(WineCase):
             with self.subTest(name):
                 folder = self.package("launcher-alone")
                 caller = self.package("launcher-alone-caller")
-                for path in (
-                    os.path.join(folder, "dpinst64.exe"),
-                    os.path.join(folder, "dpinst86.exe"),
-                    os.path.join(caller, "dplaunch.exe"),
-                ):
-                    os.remove(path)
+                for tool in self.suite.prefix.tools:
+                    os.remove(os.path.join(folder, tool.replace("\\", "/")))
+                os.remove(os.path.join(caller, "dplaunch.exe"))
                 run = self.start(caller, "wine", os.path.join(folder, "dplaunch.exe"))
                 self.expect_run(run, expected.normal_run(self.bits))
                 self.expect_record(
                     run,
                     f"bits={self.bits}",
-                    f"command-line={self.tool}",
+                    f"command-line={self.tool_command}",
                     f"directory={self.windows_path(caller)}",
                 )
 
@@ -83,12 +82,12 @@ class ToolLocations(WineCase):
             with self.subTest(name):
                 folder = self.package("package-first")
                 caller = self.caller("package-first-caller")
-                harness.break_file(os.path.join(caller, self.tool))
+                harness.break_file(os.path.join(caller, self.tool_file))
                 run = self.start(caller, "wine", os.path.join(folder, "dplaunch.exe"))
                 self.expect_run(run, expected.normal_run(self.bits))
                 self.expect_record(
                     run,
-                    f"program={self.windows_path(os.path.join(folder, self.tool))}",
+                    f"program={self.windows_path(os.path.join(folder, self.tool_file))}",
                     f"directory={self.windows_path(caller)}",
                 )
 
@@ -99,13 +98,13 @@ class ToolLocations(WineCase):
             with self.subTest(name):
                 folder = self.package("folder-like-tool")
                 caller = self.package("folder-like-tool-caller")
-                os.remove(os.path.join(folder, self.tool))
+                os.remove(os.path.join(folder, self.tool_file))
                 os.remove(os.path.join(caller, "dplaunch.exe"))
-                os.mkdir(os.path.join(folder, self.tool))
+                os.mkdir(os.path.join(folder, self.tool_file))
                 run = self.start(caller, "wine", os.path.join(folder, "dplaunch.exe"))
                 self.expect_run(run, expected.normal_run(self.bits))
                 self.expect_record(
-                    run, f"program={self.windows_path(os.path.join(caller, self.tool))}"
+                    run, f"program={self.windows_path(os.path.join(caller, self.tool_file))}"
                 )
 
     def test_long_launcher_path(self):
@@ -123,5 +122,5 @@ class ToolLocations(WineCase):
                 run = self.start(caller, "wine", launcher)
                 self.expect_run(run, expected.normal_run(self.bits))
                 self.expect_record(
-                    run, f"program={self.windows_path(os.path.join(folder, self.tool))}"
+                    run, f"program={self.windows_path(os.path.join(folder, self.tool_file))}"
                 )

@@ -38,7 +38,7 @@ class Utf8Logs(WineCase):
 
     def check_log(self, language, how):
         folder = self.package(f"utf8-log-{language.split('.')[0]}-{how}", self.launcher)
-        os.remove(os.path.join(folder, self.tool))
+        os.remove(os.path.join(folder, self.tool_file))
         run = self.launch(folder, how=how)
         want = expected.failed_start(self.suite, 2, utf8=True)
         if not any(ord(letter) > 0xFF for letter in want.decode("utf-8")):

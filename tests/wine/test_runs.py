@@ -17,7 +17,7 @@ class NormalRuns(WineCase):
                 self.expect_record(
                     run,
                     f"bits={self.bits}",
-                    f"command-line={self.tool}",
+                    f"command-line={self.tool_command}",
                     f"directory={self.windows_path(folder)}",
                     "mark=inherited",
                     "ended",
@@ -55,7 +55,7 @@ class ArgumentsIgnored(WineCase):
                 folder = self.package("arguments")
                 run = self.launch(folder, "/q", self.suite.prefix.other, "x y")
                 self.expect_run(run, expected.normal_run(self.bits))
-                self.expect_record(run, f"command-line={self.tool}", f"bits={self.bits}")
+                self.expect_record(run, f"command-line={self.tool_command}", f"bits={self.bits}")
 
 
 def passed_on_rows(tool):
@@ -77,7 +77,7 @@ def passed_on_rows(tool):
 def check_arguments_passed_on(case, launcher):
     rows = [
         (f"arguments passed on: [{given}]", given, want)
-        for given, want in passed_on_rows(case.tool)
+        for given, want in passed_on_rows(case.tool_command)
     ]
     for name, given, want in case.rows(rows):
         with case.subTest(name):
@@ -129,7 +129,7 @@ def check_tool_fails(case, failure, label):
     for (name,) in case.rows([(name,)]):
         with case.subTest(name):
             folder = case.package(folder_name)
-            tool = os.path.join(folder, case.tool)
+            tool = os.path.join(folder, case.tool_file)
             if failure == "missing":
                 os.remove(tool)
             else:

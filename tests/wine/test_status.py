@@ -32,7 +32,7 @@ def check_exit_status(case, rule, launcher, utf8=None):
         with case.subTest(name):
             folder = case.package(f"status-{rule}-{kind}", launcher)
             harness.add_parent(case.suite, folder)
-            tool = os.path.join(folder, case.tool)
+            tool = os.path.join(folder, case.tool_file)
             code = 0
             if kind == "missing":
                 os.remove(tool)

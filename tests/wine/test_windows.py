@@ -84,7 +84,7 @@ class ConsoleWindows(WineCase):
         if folder is None:
             folder = self.package(name)
             if not tool_present:
-                os.remove(os.path.join(folder, self.tool))
+                os.remove(os.path.join(folder, self.tool_file))
         harness.add_parent(self.suite, folder, "window_parent.exe")
         run = self.start(
             folder,
@@ -242,8 +242,16 @@ class ConsoleWindows(WineCase):
             directory=SYSTEM_FOLDER,
         )
         self.expect_screen(
-            window, expected.failed_start_on_console(self.suite, 2) + OPENED_INSIDE_ZIP
+            window,
+            expected.failed_start_on_console(self.suite, self.code_of_no_tool())
+            + OPENED_INSIDE_ZIP,
         )
+
+    def code_of_no_tool(self):
+        """What the process creation fails with in a folder that lacks the
+        tool and any folder of it: 3, a path not found, for a tool in a
+        subfolder; else 2."""
+        return 3 if "\\" in self.tool else 2
 
     def watch_alone_in_a_folder(self):
         """The launcher by its full path, alone in a long-named folder, from
@@ -262,14 +270,14 @@ class ConsoleWindows(WineCase):
         )
         self.expect_screen(
             window,
-            expected.failed_start_on_console(self.suite, 2)
+            expected.failed_start_on_console(self.suite, self.code_of_no_tool())
             + self.missing(f"{base}\\{name}\\{self.tool}", f"{base}\\{current}\\{self.tool}"),
         )
 
     def watch_no_program(self):
         """A package whose tool is a text file: the file and why."""
         folder = self.package(self.edge_free("window-no-program", self.tool))
-        harness.break_file(os.path.join(folder, self.tool))
+        harness.break_file(os.path.join(folder, self.tool_file))
         window = self.watch("window-no-program", "new-console", folder=folder)
         path = self.windows_path(folder) + "\\" + self.tool
         self.expect_screen(
@@ -320,7 +328,7 @@ class ConsoleWindows(WineCase):
         for (name,) in self.rows([("a failure on a terminal with input open ends at once",)]):
             with self.subTest(name):
                 folder = self.package("no-wait-terminal")
-                os.remove(os.path.join(folder, self.tool))
+                os.remove(os.path.join(folder, self.tool_file))
                 run = self.start(
                     folder,
                     "wine",
@@ -342,7 +350,7 @@ class ConsoleWindows(WineCase):
         for (name,) in self.rows([("a failure run hidden by WSH ends at once",)]):
             with self.subTest(name):
                 folder = self.package("no-wait-wsh")
-                os.remove(os.path.join(folder, self.tool))
+                os.remove(os.path.join(folder, self.tool_file))
                 with open(os.path.join(folder, "run.vbs"), "w", encoding="ascii") as stream:
                     stream.write(WSH_SCRIPT)
                 self.start(

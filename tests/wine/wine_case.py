@@ -84,5 +84,13 @@ class WineCase(unittest.TestCase):
         return self.suite.prefix.tool
 
     @property
+    def tool_file(self):
+        return self.suite.prefix.tool_file
+
+    @property
+    def tool_command(self):
+        return self.suite.prefix.tool_command
+
+    @property
     def bits(self):
         return self.suite.prefix.bits
