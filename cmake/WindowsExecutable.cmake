@@ -178,6 +178,7 @@ function(dplaunch_add_launcher name other exit_status forward file_text level wa
   add_executable(${target}_unsigned ${PROJECT_SOURCE_DIR}/src/main.cpp ${rc})
   dplaunch_build_like_release(${target}_unsigned StartLauncherProcess)
   target_include_directories(${target}_unsigned PRIVATE ${CMAKE_BINARY_DIR}/generated)
+  target_compile_definitions(${target}_unsigned PRIVATE DPLAUNCH_TOOL_NAMES)
   target_link_libraries(${target}_unsigned PRIVATE dplaunch_core)
   set_target_properties(${target}_unsigned PROPERTIES
     OUTPUT_NAME ${name} RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/unsigned)
