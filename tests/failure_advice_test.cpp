@@ -419,6 +419,10 @@ TEST(FailureAdvice, NothingWhereTheLauncherDoesNotWait) {
        kKeyWaitAfterFailure},
       {"a hidden console", [](FakeKernel& f) { f.consoleWindowVisible = false; }, kKeyWaitAlways},
       {"input redirected", [](FakeKernel& f) { f.stdinConsole = false; }, kKeyWaitAlways},
+      // The wait is given up, and the advice with it: no advice without
+      // the wait line after it.
+      {"input that cannot be flushed", [](FakeKernel& f) { f.flushSucceeds = false; },
+       kKeyWaitAfterFailure},
       {"a launcher that never waits", [](FakeKernel&) {}, kKeyWaitNever},
   };
   for (const NoWait& run : cases) {
