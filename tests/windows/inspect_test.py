@@ -1,7 +1,8 @@
 """scripts/inspect says how each launcher was built and when it waits for a
-key, read from the file: inspect_test.py SOURCE DEFAULT DEPLOY ALWAYS PLAIN,
-the default and deploy launchers, one built to wait always, and one with
-every default that the version resource shows (so no Comments)."""
+key, read from the file: inspect_test.py SOURCE DEFAULT DEPLOY ALWAYS PLAIN
+SUBFOLDERS, the default and deploy launchers, one built to wait always, one
+with every default that the version resource shows (so no Comments), and
+one built with the tools in subfolders."""
 
 import subprocess
 import sys
@@ -13,25 +14,36 @@ LAUNCHERS = {}
 
 class Inspect(unittest.TestCase):
     def test_settings_and_wait(self):
+        defaults = ["64-bit tool: dpinst64.exe", "32-bit tool: dpinst86.exe"]
         rows = [
             (
                 "default",
                 "execution level: requireAdministrator; waits for a key after a failure",
                 "after a failure",
+                defaults,
             ),
             (
                 "deploy",
                 "exit status: 0, 3010 or 1603; arguments passed on; files and pipes: UTF-8",
                 "never",
+                defaults,
             ),
             (
                 "always",
                 "execution level: requireAdministrator; waits for a key",
                 "always",
+                defaults,
             ),
-            ("plain", "the default", "never"),
+            ("plain", "the default", "never", defaults),
+            (
+                "subfolders",
+                "execution level: requireAdministrator; waits for a key after a failure; "
+                "64-bit tool: x64\\DPInst.exe; 32-bit tool: x86\\DPInst.exe",
+                "after a failure",
+                ["64-bit tool: x64\\DPInst.exe", "32-bit tool: x86\\DPInst.exe"],
+            ),
         ]
-        for name, settings, wait in rows:
+        for name, settings, wait, tools in rows:
             with self.subTest(name):
                 result = subprocess.run(
                     [sys.executable, f"{SOURCE}/scripts/inspect", LAUNCHERS[name]],
@@ -43,10 +55,9 @@ class Inspect(unittest.TestCase):
                 lines = result.stdout.splitlines()
                 self.assertEqual(lines[2], f"settings: {settings}")
                 self.assertEqual(lines[4], f"waits for a key: {wait}")
-                # Named though they are the defaults, which no Comments name.
-                self.assertEqual(
-                    lines[5:7], ["64-bit tool: dpinst64.exe", "32-bit tool: dpinst86.exe"]
-                )
+                # Named also where they are the defaults, which no Comments
+                # name.
+                self.assertEqual(lines[5:7], tools)
 
                 # Which Python reads it changes nothing of what it says.
                 self.assertEqual(result.stderr, "")
@@ -95,5 +106,5 @@ class Inspect(unittest.TestCase):
 
 if __name__ == "__main__":
     SOURCE = sys.argv[1]
-    LAUNCHERS = dict(zip(("default", "deploy", "always", "plain"), sys.argv[2:6]))
+    LAUNCHERS = dict(zip(("default", "deploy", "always", "plain", "subfolders"), sys.argv[2:7]))
     unittest.main(argv=sys.argv[:1])
