@@ -422,6 +422,8 @@ section_silent() {
   configure silent -DDPLAUNCH_SIGN_TIMESTAMP_SECONDS=600
   setsid cmake --build "$work/silent" --target release >>"$work/silent.log" 2>&1 &
   build_group=$!
+  # In a session of its own, it would outlive a test stopped half-way.
+  trap 'kill "$silent" 2>/dev/null || true; kill -TERM -- "-$build_group" 2>/dev/null || true' EXIT
   wait_for_stamping "$silent_url" "the signing tool"
   kill -INT -- "-$build_group" || fail "the build ended before it could be interrupted"
   for _ in $(seq 300); do

@@ -20,6 +20,9 @@ PLATFORM_FAULT = re.compile(rb"ERROR: CreateProcess\(\): 0x54F: [^\r\n]*")
 # when its start failed so.
 PLATFORM_FAULT_STATUS = re.compile(r"\b(1359|0x54F)\b")
 RUN_SECONDS = 120
+# Seconds a prefix's server outlives its last program: far more than the
+# suite takes between two cases.
+SERVER_PERSISTENCE = 20
 
 
 DEFAULT_TOOLS = ("dpinst64.exe", "dpinst86.exe")
@@ -125,7 +128,9 @@ def start_server(prefix):
     if prefix.folder != prefix.name:
         copy_prefix(base_dir, os.path.join(prefix.root, prefix.folder))
     # Fails only when a server for the prefix runs already, which serves too.
-    run_quietly(prefix, "wineserver", "--persistent")
+    # Kept between the cases, but not for ever: a run that is killed, and
+    # stops no server, leaves none once it has been idle that long.
+    run_quietly(prefix, "wineserver", f"--persistent={SERVER_PERSISTENCE}")
     # Wine's services start with the first program and keep its standard
     # handles; started here on nothing, they hold no pipe of a case open.
     run_quietly(prefix, "wine", "cmd.exe", "/c", "exit")
@@ -251,6 +256,12 @@ def start_once(prefix, folder, command, env, how, hold_input=False, seconds=None
             os.killpg(process.pid, signal.SIGKILL)
             output, _ = process.communicate()
             timed_out = True
+        except BaseException:
+            # The run is stopped half-way: the case's own session goes with
+            # it, whatever of it is no Wine process.
+            with contextlib.suppress(ProcessLookupError):
+                os.killpg(process.pid, signal.SIGKILL)
+            raise
         finally:
             if held is not None:
                 os.close(held)

@@ -142,8 +142,9 @@ def run_prefix(suite, name, modules=MODULES):
     sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
     cases = unittest.defaultTestLoader.loadTestsFromNames(modules)
     report = Report(suite)
-    harness.start_server(suite.prefix)
+    # Stopped however the run ends, also half-way through the start.
     try:
+        harness.start_server(suite.prefix)
         cases.run(report)
     finally:
         harness.stop_server(suite.prefix)
