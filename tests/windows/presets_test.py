@@ -36,7 +36,7 @@ MEET = """touch "$1"
 tries=0
 until [ -e "$2" ]; do
   tries=$((tries + 1))
-  [ "$tries" -le 200 ] || exit 1
+  [ "$tries" -le "${MEET_TRIES:-200}" ] || exit 1
   sleep 0.05
 done
 """
@@ -103,6 +103,28 @@ def run_test_preset(test_preset):
         return result.returncode, result.stdout + result.stderr
     finally:
         shutil.rmtree(tree)
+
+
+def meet(folder, me, partner, tries):
+    """Starts MEET in FOLDER as ME, waiting for PARTNER within TRIES looks."""
+    return subprocess.Popen(
+        ["sh", os.path.join(folder, "meet.sh"), me, partner],
+        cwd=folder,
+        env={**os.environ, "MEET_TRIES": str(tries)},
+    )
+
+
+class Meeting(unittest.TestCase):
+    def test_one_side_alone_fails_and_both_pass(self):
+        """The side-by-side check proves something only if a side that runs
+        alone fails: it waits for its partner's file, not its own."""
+        folder = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, folder)
+        with open(os.path.join(folder, "meet.sh"), "w", encoding="utf-8") as stream:
+            stream.write(MEET)
+        self.assertEqual(meet(folder, "alone", "nobody", 2).wait(timeout=60), 1)
+        sides = [meet(folder, "a", "b", 200), meet(folder, "b", "a", 200)]
+        self.assertEqual([side.wait(timeout=60) for side in sides], [0, 0])
 
 
 class Presets(unittest.TestCase):

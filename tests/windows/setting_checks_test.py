@@ -784,6 +784,33 @@ class SettingChecks(unittest.TestCase):
                 for refusal in refusals:
                     self.assertIn(refusal, said)
 
+    def test_refusal_is_an_error_and_stops_before_any_file(self):
+        """A refusal is CMake's error, not a warning; a value refused by two
+        checks is named once where the configure stops; and the configure
+        stops before it writes the launchers' manifests, resource scripts,
+        tool names or release settings."""
+        folder = os.path.join(WORK, "refused-twice")
+        shutil.rmtree(folder, ignore_errors=True)
+        # A user name before the host, and a blank: two checks refuse it.
+        status, said = configure_folder(
+            folder, "windows-release", ["-DDPLAUNCH_PRODUCT_URL=https://ann@a b.example/"]
+        )
+        self.assertNotEqual(status, 0)
+        for refusal in ("must not hold a user name", "must be an https:// or http:// URL"):
+            at = said.find(refusal)
+            self.assertGreater(at, 0, said[-600:])
+            self.assertTrue(said.startswith("CMake Error", said.rfind("CMake ", 0, at)), refusal)
+        self.assertIn("what they refused (DPLAUNCH_PRODUCT_URL) is no longer in the cache", said)
+        for name in (
+            "dplaunch.manifest",
+            "dplaunch-deploy.manifest",
+            "dplaunch.rc",
+            "dplaunch-deploy.rc",
+            "release-settings.txt",
+            os.path.join("generated", "tool_names.h"),
+        ):
+            self.assertFalse(os.path.exists(os.path.join(folder, name)), name)
+
     def test_names_unique(self):
         names = [f"{preset}: {name}" for name, preset, _, _ in ROWS]
         self.assertEqual(len(names), len(set(names)))
