@@ -31,6 +31,8 @@
 #include <cwchar>
 #include <string>
 
+#include "screen_settle.h"
+
 namespace {
 
 const wchar_t kWaitText[] = L"Press any key to close this window.";
@@ -232,13 +234,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
     if (!counted || waited) {
       continue;
     }
-    const std::wstring seen = ReadScreen(processId, &columns);
-    const bool settled = !seen.empty() && seen == previous;
-    previous = seen;
-    if (!settled) {
+    if (!TakeSettledScreen(ReadScreen(processId, &columns), &previous, &screen)) {
       continue;
     }
-    screen = seen;
     if (screen.find(kWaitText) != std::wstring::npos) {
       // The key goes in only once the launcher is seen to wait for it.
       waited = WaitForSingleObject(launcher, 0) == WAIT_TIMEOUT;
