@@ -106,8 +106,10 @@ endif()
 if(NOT DPLAUNCH_DEPLOY_WAIT_FOR_KEY STREQUAL "never")
   string(APPEND dplaunch_folder_suffix "-deploy-wait-${DPLAUNCH_DEPLOY_WAIT_FOR_KEY}")
 endif()
-# Tool names would not keep a file name readable: their word is the start
-# of their digest, which still tells two builds apart.
+# Each tool that the build names otherwise: its label and its name, escaped,
+# for the Comments; and, as names would not keep a file name readable, the
+# start of their digest for the ZIP's name, which still tells two builds
+# apart.
 set(dplaunch_tools_comment "")
 foreach(bits 64 86)
   if(NOT DPLAUNCH_TOOL_${bits}_PATH STREQUAL "dpinst${bits}.exe")
