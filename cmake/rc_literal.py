@@ -25,14 +25,28 @@ def is_refused(character):
     return any(first <= ord(character) <= last for first, last in REFUSED)
 
 
-def main():
-    variable, path = sys.argv[1], sys.argv[2]
+def read_setting(variable, path):
+    """The text of PATH, which holds VARIABLE's value as CMake wrote it;
+    the run ends, naming VARIABLE, where it is no UTF-8."""
     with open(path, "rb") as stream:
         data = stream.read()
     try:
-        text = data.decode("utf-8")
+        return data.decode("utf-8")
     except UnicodeDecodeError:
         sys.exit(f"{variable} is not UTF-8 text")
+
+
+def wide_literal(text):
+    """TEXT as a wide string literal, every UTF-16 unit a \\xHHHH escape, as
+    the resource compiler and the C++ compiler both read it."""
+    units = text.encode("utf-16-le")
+    escaped = "".join(f"\\x{units[i] | units[i + 1] << 8:04X}" for i in range(0, len(units), 2))
+    return f'L"{escaped}"'
+
+
+def main():
+    variable, path = sys.argv[1], sys.argv[2]
+    text = read_setting(variable, path)
     refused = [character for character in text if is_refused(character)]
     if refused:
         sys.exit(
@@ -61,8 +75,7 @@ def main():
         )
     if count > LONGEST:
         sys.exit(f"{variable} has {count} UTF-16 units; at most {LONGEST} fit a version field")
-    escaped = "".join(f"\\x{units[i] | units[i + 1] << 8:04X}" for i in range(0, len(units), 2))
-    sys.stdout.write(f'L"{escaped}"')
+    sys.stdout.write(wide_literal(text))
 
 
 if __name__ == "__main__":

@@ -12,7 +12,7 @@ import sys
 
 sys.dont_write_bytecode = True
 
-from rc_literal import is_refused  # noqa: E402  pylint: disable=wrong-import-position
+from rc_literal import is_refused, read_setting, wide_literal  # noqa: E402
 
 # A launcher at a drive's root (C:\) puts three characters before the name,
 # and a path stays under MAX_PATH, 260 with its terminator.
@@ -93,21 +93,9 @@ def find_part_fault(part):
     return None
 
 
-def wide_literal(text):
-    units = text.encode("utf-16-le")
-    escaped = "".join(f"\\x{units[i] | units[i + 1] << 8:04X}" for i in range(0, len(units), 2))
-    return f'L"{escaped}"'
-
-
 def main():
     variable, path = sys.argv[1], sys.argv[2]
-    with open(path, "rb") as stream:
-        data = stream.read()
-    try:
-        text = data.decode("utf-8")
-    except UnicodeDecodeError:
-        sys.exit(f"{variable} is not UTF-8 text")
-    text = text.replace("/", "\\")
+    text = read_setting(variable, path).replace("/", "\\")
     fault = find_fault(variable, text)
     if fault:
         sys.exit(fault)

@@ -7,7 +7,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts", "lib"))
 
-import tool_names  # noqa: E402  pylint: disable=wrong-import-position
+import tool_names  # noqa: E402
 
 
 class ReadTools(unittest.TestCase):

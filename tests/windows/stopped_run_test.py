@@ -16,21 +16,13 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "wine"))
 
-import harness  # noqa: E402  pylint: disable=wrong-import-position
+import harness  # noqa: E402
+from x_display_test import alive  # noqa: E402
 
 SOURCE = ""
 STAND_INS = ""
 EXE = ""
 WORK = ""
-
-
-def alive(pid):
-    """Whether PID runs; one that ended but is not yet reaped is gone."""
-    try:
-        with open(f"/proc/{pid}/stat", encoding="ascii") as stream:
-            return stream.read().split(")")[-1].split()[0] != "Z"
-    except (FileNotFoundError, ProcessLookupError):
-        return False
 
 
 def processes_with(setting):
