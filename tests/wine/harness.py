@@ -28,6 +28,11 @@ SERVER_PERSISTENCE = 20
 DEFAULT_TOOLS = ("dpinst64.exe", "dpinst86.exe")
 
 
+def linux_relative(path):
+    """PATH, relative and as Windows writes it, as Linux writes it."""
+    return path.replace("\\", "/")
+
+
 @dataclasses.dataclass
 class Prefix:
     """A Wine prefix: win64 or win32, with the launcher's two tools, each a
@@ -55,7 +60,7 @@ class Prefix:
     def tool_file(self):
         """The tool's path relative to a package folder, as Linux writes
         it."""
-        return self.tool.replace("\\", "/")
+        return linux_relative(self.tool)
 
     @property
     def tool_command(self):
@@ -326,7 +331,7 @@ def new_package(suite, name, launcher=None):
     os.makedirs(folder)
     shutil.copy(launcher or suite.exe, os.path.join(folder, "dplaunch.exe"))
     for stand_in, tool in zip(DEFAULT_TOOLS, suite.prefix.tools):
-        path = os.path.join(folder, tool.replace("\\", "/"))
+        path = os.path.join(folder, linux_relative(tool))
         os.makedirs(os.path.dirname(path), exist_ok=True)
         shutil.copy(os.path.join(suite.stand_ins, stand_in), path)
     return folder

@@ -62,7 +62,7 @@ class ToolLocations(WineCase):
                 folder = self.package("launcher-alone")
                 caller = self.package("launcher-alone-caller")
                 for tool in self.suite.prefix.tools:
-                    os.remove(os.path.join(folder, tool.replace("\\", "/")))
+                    os.remove(os.path.join(folder, harness.linux_relative(tool)))
                 os.remove(os.path.join(caller, "dplaunch.exe"))
                 run = self.start(caller, "wine", os.path.join(folder, "dplaunch.exe"))
                 self.expect_run(run, expected.normal_run(self.bits))
