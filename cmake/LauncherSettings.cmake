@@ -236,6 +236,14 @@ dplaunch_write_if_changed(${CMAKE_BINARY_DIR}/signing-inputs.txt
 
 dplaunch_stop_if_refused()
 
+# A name that a shell took a backslash from shows here, before any build.
+foreach(bits 64 86)
+  if(NOT DPLAUNCH_TOOL_${bits}_PATH STREQUAL "dpinst${bits}.exe")
+    string(REPLACE 86 32 word ${bits})
+    message(STATUS "dplaunch: the ${word}-bit tool is ${DPLAUNCH_TOOL_${bits}_PATH}")
+  endif()
+endforeach()
+
 # Both launchers are built with the tool names, written only when they
 # change so that nothing else is compiled again.
 dplaunch_write_if_changed(${CMAKE_BINARY_DIR}/generated/tool_names.h

@@ -1,20 +1,23 @@
 # Checks that every build setting's value is one it knows, at configure
 # time, each refusal naming the setting and what it takes.
 
-# Removes what a build folder made to ship: both launchers, every release
-# ZIP, whatever its name, and SHA256SUMS.
+# Removes what a build folder made to ship: both launchers, signed or not,
+# every release ZIP, whatever its name, and SHA256SUMS.
 function(dplaunch_remove_outputs)
   file(GLOB zips ${CMAKE_BINARY_DIR}/dplaunch-*-win32*.zip)
   file(REMOVE ${CMAKE_BINARY_DIR}/dplaunch.exe ${CMAKE_BINARY_DIR}/dplaunch-deploy.exe ${zips}
-    ${CMAKE_BINARY_DIR}/SHA256SUMS)
+    ${CMAKE_BINARY_DIR}/SHA256SUMS ${CMAKE_BINARY_DIR}/unsigned/dplaunch.exe
+    ${CMAKE_BINARY_DIR}/unsigned/dplaunch-deploy.exe)
 endfunction()
 
 # Refuses SETTINGS (a list of the variables refused, or "" where the fault
 # lies outside them) with the texts given, joined as they stand (each read
-# alone, so that a semicolon in one stays). The configure goes on, so that
-# every refusal of the run is named, and stops at dplaunch_stop_if_refused.
-# A refused setting leaves the cache, so the next configure of the folder
-# is judged on what it is then given, or on the defaults. A folder whose
+# alone, so that a semicolon in one stays), on one line: CMake wraps no line
+# that begins with a blank. The configure goes on, so that every refusal of
+# the run is named, and stops at dplaunch_stop_if_refused. A refused value
+# stays in the cache, so that every configure of the folder refuses it
+# again, the one that a build starts included, until one is given a value
+# that is taken: none builds with a default in its place. A folder whose
 # settings are refused ships nothing: what it made before was made under
 # other settings.
 function(dplaunch_refuse settings)
@@ -23,12 +26,9 @@ function(dplaunch_refuse settings)
   foreach(index RANGE 1 ${last})
     string(APPEND text "${ARGV${index}}")
   endforeach()
-  foreach(variable IN LISTS settings)
-    unset(${variable} CACHE)
-  endforeach()
   dplaunch_remove_outputs()
   set_property(GLOBAL APPEND PROPERTY DPLAUNCH_REFUSED "${settings}")
-  message(SEND_ERROR "${text}")
+  message(SEND_ERROR " ${text}")
 endfunction()
 
 # Stops the configure where a setting was refused, before any use of it.
@@ -37,9 +37,15 @@ function(dplaunch_stop_if_refused)
   get_property(any GLOBAL PROPERTY DPLAUNCH_REFUSED SET)
   if(any)
     list(REMOVE_DUPLICATES refused)
+    list(REMOVE_ITEM refused "")
+    if(refused STREQUAL "")
+      message(FATAL_ERROR " The configure stopped on the refusal above; the folder builds "
+        "nothing until a configure is taken")
+    endif()
     list(JOIN refused ", " names)
-    message(FATAL_ERROR "The configure stopped on the refusals above; what they refused "
-      "(${names}) is no longer in the cache")
+    message(FATAL_ERROR " The configure stopped on the refusals above; the folder builds "
+      "nothing until a configure is taken. The cache keeps what they refused (${names}): "
+      "give each a value it takes, or -UNAME for its default")
   endif()
 endfunction()
 

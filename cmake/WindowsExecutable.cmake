@@ -130,6 +130,11 @@ if(NOT dplaunch_tools_comment STREQUAL "")
   string(SUBSTRING "${digest}" 0 8 digest)
   string(APPEND dplaunch_folder_suffix "-tools-${digest}")
 endif()
+# A signed release holds other bytes than an unsigned one of the same
+# settings.
+if(dplaunch_sign_credentials)
+  string(APPEND dplaunch_folder_suffix "-signed")
+endif()
 set(DPLAUNCH_RELEASE_ZIP
   ${CMAKE_BINARY_DIR}/dplaunch-${PROJECT_VERSION}-win32${dplaunch_folder_suffix}.zip)
 

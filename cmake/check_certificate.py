@@ -14,6 +14,7 @@ import sys
 from asn1crypto import pem
 from cryptography import x509
 from cryptography.hazmat.primitives import serialization
+from cryptography.hazmat.primitives.asymmetric import rsa
 from cryptography.hazmat.primitives.serialization import pkcs12
 from cryptography.x509.oid import ExtendedKeyUsageOID
 
@@ -89,9 +90,31 @@ def moment(when):
     return when.strftime("%Y-%m-%d %H:%M:%S UTC")
 
 
+def describe_key(key):
+    """What kind of key KEY is, in a few words."""
+    kind = type(key).__name__.lower()
+    if "elliptic" in kind:
+        return "an EC (ECDSA) key"
+    for name, words in (
+        ("ed25519", "an Ed25519 key"),
+        ("ed448", "an Ed448 key"),
+        ("dsa", "a DSA key"),
+    ):
+        if name in kind:
+            return words
+    return "a key that is not RSA"
+
+
 def check(certificate, path, now):
     name = certificate.subject.rfc4514_string() or "(no subject)"
     what = f"the certificate {name} in {path}"
+    key = certificate.public_key()
+    if not isinstance(key, rsa.RSAPublicKey):
+        raise CertificateError(
+            f"{what} is for {describe_key(key)}; sign with an RSA key: Windows 2000 and XP "
+            "cannot check any other signature, and Smart App Control on Windows 11 takes RSA "
+            "signatures alone"
+        )
     dates = (
         f"valid from {moment(certificate.not_valid_before)} "
         f"to {moment(certificate.not_valid_after)}, and it is now {moment(now)}"

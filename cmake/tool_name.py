@@ -55,7 +55,10 @@ def find_fault(variable, text):
         if fault:
             return f"{variable} {fault}"
     if not text.lower().endswith(".exe"):
-        return f"{variable} does not end in .exe; the launcher starts programs alone"
+        return (
+            f"{variable} does not end in .exe; the launcher starts .exe programs alone, "
+            "not scripts or documents"
+        )
     count = count_units(text)
     if count > LONGEST:
         return (
@@ -67,7 +70,7 @@ def find_fault(variable, text):
 
 def describe(character):
     if ord(character) < 0x20:
-        return f"U+{ord(character):04X}, a control character,"
+        return f"U+{ord(character):04X}, a control character"
     return f"'{character}'"
 
 

@@ -18,7 +18,9 @@ def unpack(layout, data, offset):
     try:
         return struct.unpack_from(layout, data, offset)
     except struct.error as error:
-        raise Unreadable(str(error)) from error
+        raise Unreadable(
+            f"its headers point to byte {offset}, and the file ends at byte {len(data)}"
+        ) from error
 
 
 def pe_header(data):
@@ -27,7 +29,7 @@ def pe_header(data):
         raise Unreadable("no MZ header")
     (pe,) = unpack("<I", data, 0x3C)
     if data[pe : pe + 4] != b"PE\0\0":
-        raise Unreadable("no PE signature")
+        raise Unreadable("no Windows program: its MZ header points to no PE header")
     return pe
 
 

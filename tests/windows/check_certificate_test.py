@@ -15,7 +15,7 @@ import unittest
 
 from cryptography import x509
 from cryptography.hazmat.primitives import hashes, serialization
-from cryptography.hazmat.primitives.asymmetric import rsa
+from cryptography.hazmat.primitives.asymmetric import ec, ed25519, rsa
 from cryptography.hazmat.primitives.serialization import pkcs12
 from cryptography.x509.oid import NameOID
 
@@ -100,6 +100,54 @@ class CheckCertificateTest(unittest.TestCase):
         result = self.check("-certs", certificates, "-key", self.key_file())
         self.assertEqual(result.returncode, 1, result.stderr)
         self.assertIn(f"the certificate CN=signer in {certificates} has expired", result.stderr)
+
+    def test_a_key_that_is_not_rsa_refused(self):
+        """An EC or Ed25519 key, in a PEM pair or a PKCS#12 file, is refused
+        in one line that says what it is and why it fails: Windows would
+        not check its signature everywhere."""
+        why = (
+            "; sign with an RSA key: Windows 2000 and XP cannot check any other signature, "
+            "and Smart App Control on Windows 11 takes RSA signatures alone"
+        )
+        for kind, key in (
+            ("an EC (ECDSA) key", ec.generate_private_key(ec.SECP256R1())),
+            ("an Ed25519 key", ed25519.Ed25519PrivateKey.generate()),
+        ):
+            subject = x509.Name([x509.NameAttribute(NameOID.COMMON_NAME, "curve")])
+            valid = (
+                x509.CertificateBuilder()
+                .subject_name(subject)
+                .issuer_name(subject)
+                .public_key(key.public_key())
+                .serial_number(x509.random_serial_number())
+                .not_valid_before(NOW - HOUR)
+                .not_valid_after(NOW + YEAR)
+                .sign(key, None if kind == "an Ed25519 key" else hashes.SHA256())
+            )
+            certificate = self.write("curve.pem", pem(valid))
+            key_file = self.write(
+                "curve.key",
+                key.private_bytes(
+                    serialization.Encoding.PEM,
+                    serialization.PrivateFormat.PKCS8,
+                    serialization.NoEncryption(),
+                ),
+            )
+            bundle = self.write(
+                "curve.p12",
+                pkcs12.serialize_key_and_certificates(
+                    b"curve", key, valid, None, serialization.BestAvailableEncryption(b"pw")
+                ),
+            )
+            for form, credentials, path in (
+                ("PEM", ["-certs", certificate, "-key", key_file], certificate),
+                ("PKCS#12", ["-pkcs12", bundle], bundle),
+            ):
+                with self.subTest(f"{kind}, {form}"):
+                    self.expect_refused(
+                        self.check(*credentials, password="pw"),
+                        f"the certificate CN=curve in {path} is for {kind}{why}",
+                    )
 
     def test_key_of_no_certificate_refused(self):
         """A key that no certificate of the file belongs to is refused as

@@ -207,6 +207,9 @@ section_pem() {
       fail "the build did not say which Python signs: $(cat "$work/pem.log")"
   fi
   must_build pem release
+  # Its ZIP says that it is signed, so it cannot pass for the unsigned one.
+  zips=$(cd "$work/pem" && ls ./*.zip)
+  [ "$zips" = "./dplaunch-$version-win32-signed.zip" ] || fail "the signed release's ZIPs: $zips"
   for launcher in dplaunch.exe dplaunch-deploy.exe; do
     expect_verifies "$work/pem/$launcher"
     expect_signature_only "$work/pem/$launcher"
@@ -222,7 +225,7 @@ section_pem() {
     fail "the second build signed again: $(cat "$work/pem-second.log")"
   [ "$(shipped)" = "$before" ] || fail "the second build made again: $(diff <(echo "$before") <(shipped))"
   # The release made from them holds the signed files, as an unsigned one would.
-  "$(dirname "$0")/check_package.sh" "$work/pem" "$work/pem/dplaunch-$version-win32.zip" >/dev/null
+  "$(dirname "$0")/check_package.sh" "$work/pem" "$work/pem/dplaunch-$version-win32-signed.zip" >/dev/null
   # An unbranded signature names the program too, in the same form.
   [ "$(signature_field "$work/pem/dplaunch.exe" program_name_form)" = unicode ] &&
     [ "$(signature_field "$work/pem/dplaunch.exe" program_name)" = dplaunch ] ||
@@ -246,7 +249,7 @@ section_reproducible() {
     configure pem-again -DDPLAUNCH_SIGN_CERT="$keys/signer.pem" -DDPLAUNCH_SIGN_KEY="$keys/signer.key"
     must_build pem-again release
   )
-  for file in dplaunch.exe dplaunch-deploy.exe "dplaunch-$version-win32.zip" SHA256SUMS; do
+  for file in dplaunch.exe dplaunch-deploy.exe "dplaunch-$version-win32-signed.zip" SHA256SUMS; do
     cmp "$work/pem/$file" "$work/pem-again/$file" || fail "two signed releases differ in $file"
   done
 }
@@ -580,7 +583,7 @@ section_stale() {
   if DPLAUNCH_SIGN_PASSWORD=wrong build stale-release release; then
     fail "a release with the wrong password succeeded"
   fi
-  for file in dplaunch.exe dplaunch-deploy.exe "dplaunch-$version-win32.zip" SHA256SUMS; do
+  for file in dplaunch.exe dplaunch-deploy.exe "dplaunch-$version-win32-signed.zip" SHA256SUMS; do
     [ ! -e "$work/stale-release/$file" ] || fail "a failed release left $file behind"
   done
 

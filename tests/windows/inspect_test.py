@@ -4,8 +4,11 @@ SUBFOLDERS, the default and deploy launchers, one built to wait always, one
 with every default that the version resource shows (so no Comments), and
 one built with the tools in subfolders."""
 
+import os
+import shutil
 import subprocess
 import sys
+import tempfile
 import unittest
 
 SOURCE = ""
@@ -72,6 +75,11 @@ class Inspect(unittest.TestCase):
             ("two files", [LAUNCHERS["default"], LAUNCHERS["deploy"]], 2, "stderr"),
             ("an unknown option", ["--quiet", LAUNCHERS["default"]], 2, "stderr"),
         ]
+        said = {
+            "no file": "inspect: no file given; give one launcher file",
+            "two files": "inspect: 2 files given; give one launcher file",
+            "an unknown option": "inspect: no option --quiet",
+        }
         for name, arguments, status, stream in rows:
             with self.subTest(name):
                 result = subprocess.run(
@@ -82,7 +90,62 @@ class Inspect(unittest.TestCase):
                 )
                 self.assertEqual(result.returncode, status)
                 shown = result.stdout if stream == "stdout" else result.stderr
-                self.assertTrue(shown.startswith("inspect [--verbose] FILE: "), shown)
+                if status == 0:
+                    self.assertTrue(shown.startswith("inspect [--verbose] FILE: "), shown)
+                else:
+                    self.assertEqual(shown.split("\n\n", 1)[0], said[name])
+                    self.assertTrue(
+                        shown.split("\n\n", 1)[1].startswith("inspect [--verbose] FILE: "),
+                        shown,
+                    )
+
+    def test_files_that_are_no_launcher(self):
+        """What is wrong with a file, in one line of inspect's own words,
+        with status 2: never a traceback or a library's message."""
+        folder = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, folder)
+        header = bytearray(b"MZ" + bytes(62))
+        header[0x3C:0x40] = (64).to_bytes(4, "little")
+        files = {
+            "two.exe": b"MZ",
+            "notes.txt": b"hello",
+            "empty.exe": b"",
+            "no-pe.exe": b"MZ" + bytes(200),
+            "cut.exe": bytes(header) + b"PE\0\0",
+        }
+        for name, data in files.items():
+            with open(os.path.join(folder, name), "wb") as stream:
+                stream.write(data)
+        rows = [
+            ("two.exe", " is 2 bytes, too short for a launcher"),
+            ("notes.txt", " is not a Windows program: it does not begin as one (MZ)"),
+            ("empty.exe", " is not a Windows program: it does not begin as one (MZ)"),
+            (
+                "no-pe.exe",
+                " is no launcher that can be read: no Windows program: its MZ header points "
+                "to no PE header",
+            ),
+            (
+                "cut.exe",
+                " is no launcher that can be read: its headers point to byte 88, and the file "
+                "ends at byte 68",
+            ),
+            ("absent.exe", ": no such file"),
+            ("", " is a folder; give a launcher file, such as dplaunch.exe"),
+        ]
+        for name, said in rows:
+            with self.subTest(name or "a folder"):
+                path = os.path.join(folder, name) if name else folder
+                result = subprocess.run(
+                    [sys.executable, f"{SOURCE}/scripts/inspect", path],
+                    capture_output=True,
+                    text=True,
+                    check=False,
+                )
+                self.assertEqual(
+                    (result.returncode, result.stdout, result.stderr),
+                    (2, "", f"inspect: {path}{said}\n"),
+                )
 
     def test_verbose_names_the_python(self):
         """--verbose says which Python read the file, and nothing else

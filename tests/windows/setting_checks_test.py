@@ -204,6 +204,11 @@ URL_ROWS += [
         ],
         None,
     ),
+    (
+        "product URL with signing: nothing said, PKCS#12",
+        ["-DDPLAUNCH_PRODUCT_URL=https://x.example/", "-DDPLAUNCH_SIGN_PKCS12=KEYS/signer.key"],
+        None,
+    ),
 ]
 
 TEXT_REFUSAL = "a character that breaks a line or changes how the text around it reads"
@@ -496,8 +501,12 @@ TOOL_VALUES = [
     ("a . part", "x64\\.\\DPInst.exe", "DPLAUNCH_TOOL_64 has a '.' part"),
     ("an empty part", "x64\\\\DPInst.exe", "DPLAUNCH_TOOL_64 has an empty part"),
     ("a separator at the end", "x64\\", "DPLAUNCH_TOOL_64 has an empty part"),
-    ("a tab", "dpinst\t64.exe", "DPLAUNCH_TOOL_64 holds U+0009, a control character,"),
-    ("a control", "dpinst\x0164.exe", "DPLAUNCH_TOOL_64 holds U+0001, a control character,"),
+    (
+        "a tab",
+        "dpinst\t64.exe",
+        "DPLAUNCH_TOOL_64 holds U+0009, a control character, which Windows takes in no file name",
+    ),
+    ("a control", "dpinst\x0164.exe", "DPLAUNCH_TOOL_64 holds U+0001, a control character, "),
     ("a C1 control", "dpinst\u008564.exe", "DPLAUNCH_TOOL_64 holds U+0085, a character that"),
     ("a bidi override", "dpinst\u202e46.exe", "DPLAUNCH_TOOL_64 holds U+202E, a character that"),
     ("a line separator", "dpinst\u202864.exe", "DPLAUNCH_TOOL_64 holds U+2028, a character that"),
@@ -522,7 +531,17 @@ TOOL_VALUES = [
         "DPLAUNCH_TOOL_64 has the part 'LPT9 .tar.exe'",
     ),
     ("the device NUL", "x64/NUL", "DPLAUNCH_TOOL_64 has the part 'NUL'"),
-    ("no .exe", "dpinst64", "DPLAUNCH_TOOL_64 does not end in .exe"),
+    ("the device PRN", "PRN.exe", "DPLAUNCH_TOOL_64 has the part 'PRN.exe'"),
+    ("the device AUX", "AUX.exe", "DPLAUNCH_TOOL_64 has the part 'AUX.exe'"),
+    ("the device COM9", "COM9.exe", "DPLAUNCH_TOOL_64 has the part 'COM9.exe'"),
+    ("the device lpt1", "lpt1.exe", "DPLAUNCH_TOOL_64 has the part 'lpt1.exe'"),
+    (
+        "no .exe",
+        "dpinst64",
+        "DPLAUNCH_TOOL_64 does not end in .exe; the launcher starts .exe programs alone, not "
+        "scripts or documents",
+    ),
+    ("a script", "tool.bat", "DPLAUNCH_TOOL_64 does not end in .exe"),
     ("another extension", "dpinst64.com", "DPLAUNCH_TOOL_64 does not end in .exe"),
     (".exe inside", "dpinst64.exe.txt", "DPLAUNCH_TOOL_64 does not end in .exe"),
     ("a part too long", "a" * 252 + ".exe", "DPLAUNCH_TOOL_64 has a part of 256 UTF-16 units"),
@@ -532,9 +551,19 @@ TOOL_VALUES = [
         "DPLAUNCH_TOOL_64 has 257 UTF-16 units; at most 256 keep the tool's path under 260",
     ),
     ("no UTF-8", "dpinst\udcff64.exe", "DPLAUNCH_TOOL_64 is not UTF-8 text"),
+    *(
+        (f"the character {character}", f"dp{character}inst64.exe", f"holds '{character}', which")
+        for character in '"<>|?*'
+    ),
+    ("a colon past the drive", "x64:DPInst.exe", "DPLAUNCH_TOOL_64 holds ':', which Windows"),
     ("the longest", LONGEST_TOOL, None),
     ("another name", "dpinst-amd64.exe", None),
-    ("a subfolder with /", "x64/DPInst.exe", None),
+    (
+        "a subfolder with /",
+        "x64/DPInst.exe",
+        ("said", "dplaunch: the 64-bit tool is x64\\DPInst.exe"),
+    ),
+    ("two folders deep", "Vendor\\x64\\DPInst.exe", None),
     ("blanks", "64 Bit Driver Installer.exe", None),
     ("Cyrillic", "Установщик_x64.exe", None),
     ("EXE in capitals", "DPINST64.EXE", None),
@@ -546,6 +575,7 @@ TOOL_BUILT = {
     "the longest": (LONGEST_TOOL, LONGEST_TOOL.rsplit("\\", 1)[1]),
     "another name": ("dpinst-amd64.exe", "dpinst-amd64.exe"),
     "a subfolder with /": ("x64\\DPInst.exe", "DPInst.exe"),
+    "two folders deep": ("Vendor\\x64\\DPInst.exe", "DPInst.exe"),
     "blanks": ("64 Bit Driver Installer.exe", '"64 Bit Driver Installer.exe"'),
     "Cyrillic": ("Установщик_x64.exe", "Установщик_x64.exe"),
     "EXE in capitals": ("DPINST64.EXE", "DPINST64.EXE"),
@@ -559,6 +589,11 @@ TOOL_ROWS = [
         "32-bit tool: a .. part",
         ["-DDPLAUNCH_TOOL_86=..\\dpinst86.exe"],
         "DPLAUNCH_TOOL_86 has a '..' part",
+    ),
+    (
+        "32-bit tool: a subfolder, said",
+        ["-DDPLAUNCH_TOOL_86=x86/DPInst.exe"],
+        ("said", "dplaunch: the 32-bit tool is x86\\DPInst.exe"),
     ),
 ]
 
@@ -585,6 +620,29 @@ def configure_folder(folder, preset, arguments):
     result = subprocess.run(command, capture_output=True, check=False)
     said = (result.stdout + result.stderr).decode("utf-8", "replace")
     return result.returncode, " ".join(said.split())
+
+
+def build_folder(folder):
+    """(exit status, what the build said, white space folded) of a build of
+    FOLDER's release, or of all where it has no release."""
+    command = ["cmake", "--build", folder]
+    if os.path.exists(os.path.join(folder, "dplaunch.rc")):
+        command += ["--target", "release"]
+    result = subprocess.run(command, capture_output=True, check=False)
+    said = (result.stdout + result.stderr).decode("utf-8", "replace")
+    return result.returncode, " ".join(said.split())
+
+
+def shipped(folder):
+    """What FOLDER holds to ship: launchers, signed or not, ZIPs and sums."""
+    names = ["dplaunch.exe", "dplaunch-deploy.exe", "SHA256SUMS"]
+    found = [name for name in names if os.path.exists(os.path.join(folder, name))]
+    found += [
+        os.path.join("unsigned", name)
+        for name in names[:2]
+        if os.path.exists(os.path.join(folder, "unsigned", name))
+    ]
+    return found + sorted(name for name in os.listdir(folder) if name.endswith(".zip"))
 
 
 def configure(index, preset, arguments):
@@ -713,34 +771,93 @@ class SettingChecks(unittest.TestCase):
             "that has them",
         )
 
-    def test_refused_setting_leaves_the_folder(self):
-        """A refused value leaves the cache: the folder's next configure is
-        judged on what it is given then, or on the defaults, and names no
-        value of an earlier run."""
-        folder = os.path.join(WORK, "refused-once")
+    def test_refused_setting_stays_refused(self):
+        """A folder whose configure refused a setting builds nothing until a
+        configure takes it: the build's own configure refuses it again, in
+        the same line, and leaves no launcher, no ZIP and no launcher in
+        unsigned/; a configure that gives it no value refuses it again too,
+        and one that gives it a sound value builds."""
+        folder = os.path.join(WORK, "refused-then-built")
+        shutil.rmtree(folder, ignore_errors=True)
+        renamed = ["-DDPLAUNCH_TOOL_64=dpinst-amd64.exe", "-DDPLAUNCH_TOOL_86=dpinst-x86.exe"]
+        status, said = configure_folder(folder, "windows-release", renamed)
+        self.assertEqual(status, 0, said[-600:])
+        status, said = build_folder(folder)
+        self.assertEqual(status, 0, said[-600:])
+        self.assertTrue(shipped(folder), "nothing built")
+        refusal = "DPLAUNCH_TOOL_64 has a '..' part"
         runs = [
-            (["-DDPLAUNCH_EXECUTION_LEVEL=admin"], "DPLAUNCH_EXECUTION_LEVEL is 'admin'", []),
             (
-                ["-DDPLAUNCH_DEPLOY_WAIT_FOR_KEY=yes"],
-                "DPLAUNCH_DEPLOY_WAIT_FOR_KEY is 'yes'",
-                ["admin"],
+                "refused",
+                lambda: configure_folder(
+                    folder, "windows-release", ["-DDPLAUNCH_TOOL_64=..\\dpinst64.exe"]
+                ),
             ),
-            (["-DDPLAUNCH_SIGN_TIMESTAMP_SECONDS=86400"], None, ["admin", "'yes'"]),
+            ("built", lambda: build_folder(folder)),
+            ("built again", lambda: build_folder(folder)),
+            ("given nothing", lambda: configure_folder(folder, "windows-release", [])),
         ]
-        for arguments, refusal, unsaid in runs:
-            with self.subTest(" ".join(arguments)):
-                status, said = configure_folder(folder, "windows-release", arguments)
-                if refusal is None:
-                    self.assertEqual(status, 0, said[-600:])
-                else:
-                    self.assertNotEqual(status, 0)
-                    self.assertIn(refusal, said)
-                for text in unsaid:
-                    self.assertNotIn(text, said)
-        with open(os.path.join(folder, "CMakeCache.txt"), encoding="utf-8") as stream:
-            cache = stream.read()
-        self.assertIn("DPLAUNCH_EXECUTION_LEVEL:STRING=requireAdministrator\n", cache)
-        self.assertIn("DPLAUNCH_DEPLOY_WAIT_FOR_KEY:STRING=never\n", cache)
+        for name, run in runs:
+            with self.subTest(name):
+                status, said = run()
+                self.assertNotEqual(status, 0, said[-600:])
+                self.assertIn(refusal, said)
+                self.assertIn("the folder builds nothing until a configure is taken", said)
+                self.assertEqual(shipped(folder), [])
+        status, said = configure_folder(folder, "windows-release", ["-DDPLAUNCH_TOOL_64=x64/a.exe"])
+        self.assertEqual(status, 0, said[-600:])
+        status, said = build_folder(folder)
+        self.assertEqual(status, 0, said[-600:])
+        self.assertEqual(
+            read_tool_names(os.path.join(folder, "generated", "tool_names.h")),
+            ("x64\\a.exe", "a.exe", "dpinst-x86.exe", "dpinst-x86.exe"),
+        )
+
+    def test_every_setting_stays_refused(self):
+        """Each kind of setting, on each kind of preset: refused once, the
+        next build of the folder refuses it again and builds nothing."""
+        rows = [
+            (
+                "windows-release",
+                "-DDPLAUNCH_EXECUTION_LEVEL=admin",
+                "DPLAUNCH_EXECUTION_LEVEL is 'admin'",
+            ),
+            (
+                "windows-release",
+                "-DDPLAUNCH_FORWARD_ARGUMENTS=maybe",
+                "DPLAUNCH_FORWARD_ARGUMENTS is 'maybe'",
+            ),
+            (
+                "windows-release",
+                "-DDPLAUNCH_PRODUCT_URL=ftp://x.example/",
+                "DPLAUNCH_PRODUCT_URL is 'ftp://x.example/'",
+            ),
+            ("windows-release", "-DDPLAUNCH_COMPANY_NAME= Ann", "DPLAUNCH_COMPANY_NAME"),
+            (
+                "windows-release",
+                "-DDPLAUNCH_SIGN_TIMESTAMP_SECONDS=0",
+                "DPLAUNCH_SIGN_TIMESTAMP_SECONDS is '0'",
+            ),
+            (
+                "windows-release",
+                "-DDPLAUNCH_SIGN_PKCS12=" + os.path.join(WORK, "absent.p12"),
+                "DPLAUNCH_SIGN_PKCS12: no such file",
+            ),
+            ("host-tests", "-DDPLAUNCH_SANITIZE=sometimes", "DPLAUNCH_SANITIZE is 'sometimes'"),
+        ]
+        for index, (preset, argument, refusal) in enumerate(rows):
+            with self.subTest(argument):
+                folder = os.path.join(WORK, f"stays-refused-{index}")
+                shutil.rmtree(folder, ignore_errors=True)
+                status, said = configure_folder(folder, preset, [])
+                self.assertEqual(status, 0, said[-600:])
+                status, said = configure_folder(folder, preset, [argument])
+                self.assertNotEqual(status, 0)
+                self.assertIn(refusal, said)
+                status, said = build_folder(folder)
+                self.assertNotEqual(status, 0, said[-600:])
+                self.assertIn(refusal, said)
+                self.assertEqual(shipped(folder), [])
 
     def test_every_refusal_of_a_run_named(self):
         rows = [
@@ -800,7 +917,11 @@ class SettingChecks(unittest.TestCase):
             at = said.find(refusal)
             self.assertGreater(at, 0, said[-600:])
             self.assertTrue(said.startswith("CMake Error", said.rfind("CMake ", 0, at)), refusal)
-        self.assertIn("what they refused (DPLAUNCH_PRODUCT_URL) is no longer in the cache", said)
+        self.assertIn(
+            "The cache keeps what they refused (DPLAUNCH_PRODUCT_URL): give each a value it "
+            "takes, or -UNAME for its default",
+            said,
+        )
         for name in (
             "dplaunch.manifest",
             "dplaunch-deploy.manifest",
