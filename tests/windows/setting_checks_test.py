@@ -859,6 +859,66 @@ class SettingChecks(unittest.TestCase):
                 self.assertIn(refusal, said)
                 self.assertEqual(shipped(folder), [])
 
+    def test_changed_setting_removes_what_was_built(self):
+        """A configure that changes any one setting of the launchers
+        removes what the folder made under the old ones at once: both
+        launchers, those in unsigned/ too, every ZIP and SHA256SUMS; one
+        that changes nothing keeps them."""
+        keys = os.path.join(WORK, "keys")
+        pem = [f"-DDPLAUNCH_SIGN_CERT={keys}/signer.pem", f"-DDPLAUNCH_SIGN_KEY={keys}/signer.key"]
+        rows = [
+            ([], []),
+            ([], ["-DCMAKE_BUILD_TYPE=Release"]),
+            ([], ["-DDPLAUNCH_EXECUTION_LEVEL=asInvoker"]),
+            ([], ["-DDPLAUNCH_DEPLOY_EXECUTION_LEVEL=highestAvailable"]),
+            ([], ["-DDPLAUNCH_WAIT_FOR_KEY=always"]),
+            ([], ["-DDPLAUNCH_DEPLOY_WAIT_FOR_KEY=always"]),
+            ([], ["-DDPLAUNCH_EXIT_STATUS=tool"]),
+            ([], ["-DDPLAUNCH_FORWARD_ARGUMENTS=ON"]),
+            ([], ["-DDPLAUNCH_FILE_TEXT=utf-8"]),
+            ([], ["-DDPLAUNCH_TOOL_64=other64.exe"]),
+            ([], ["-DDPLAUNCH_TOOL_86=other86.exe"]),
+            ([], ["-DDPLAUNCH_PRODUCT_NAME=Other"]),
+            ([], ["-DDPLAUNCH_COMPANY_NAME=Other"]),
+            ([], ["-DDPLAUNCH_LEGAL_COPYRIGHT=Other"]),
+            ([], ["-DDPLAUNCH_PRODUCT_URL=https://other.example/"]),
+            ([], pem),
+            (pem, [f"-DDPLAUNCH_SIGN_KEY={keys}/other.key"]),
+            ([], [f"-DDPLAUNCH_SIGN_PKCS12={keys}/signer.key"]),
+            (pem, ["-DDPLAUNCH_SIGN_TIMESTAMP_URL=http://127.0.0.1:9/"]),
+        ]
+        with open(os.path.join(keys, "other.key"), "wb"):
+            pass
+        made = [
+            "dplaunch.exe",
+            "dplaunch-deploy.exe",
+            "SHA256SUMS",
+            os.path.join("unsigned", "dplaunch.exe"),
+            os.path.join("unsigned", "dplaunch-deploy.exe"),
+            "dplaunch-1.0.0-win32.zip",
+        ]
+
+        def run(index, base, change):
+            folder = os.path.join(WORK, f"changed-{index}")
+            shutil.rmtree(folder, ignore_errors=True)
+            status, said = configure_folder(folder, "windows-release", base)
+            if status != 0:
+                return f"the first configure: {said[-600:]}"
+            os.makedirs(os.path.join(folder, "unsigned"), exist_ok=True)
+            for name in made:
+                with open(os.path.join(folder, name), "wb"):
+                    pass
+            status, said = configure_folder(folder, "windows-release", change)
+            if status != 0:
+                return f"the second configure: {said[-600:]}"
+            return shipped(folder)
+
+        with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
+            results = list(pool.map(lambda row: run(row[0], *row[1]), enumerate(rows)))
+        for (_, change), left in zip(rows, results):
+            with self.subTest(" ".join(change) or "nothing changed"):
+                self.assertEqual(sorted(left), [] if change else sorted(made))
+
     def test_every_refusal_of_a_run_named(self):
         rows = [
             (

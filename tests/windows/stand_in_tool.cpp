@@ -9,6 +9,10 @@
 //                         reached it
 //   STAND_IN_HANDLE       a handle value of the launcher's parent; the record
 //                         says whether it works here
+//   STAND_IN_ASK_KEYS     milliseconds: instead of all else, it asks for a key
+//                         as a waiting launcher does and ends, that long after
+//                         the first key, with the count of keys typed, so that
+//                         the suite can see a windowed parent type once alone
 // The record also names the program that was started, its arguments one by
 // one, and counts the processes on the tool's console (0: it has none).
 // Run as "dpinst86.exe --system-text CODE" it writes, to standard output, the
@@ -135,9 +139,51 @@ DWORD WINAPI EndProcessAfterPrimaryThread(void* primaryThread) {
   ExitProcess(ReadCode(L"STAND_IN_EXIT_CODE", 0));
 }
 
+// Counts the keys typed on the console as the launcher reads them: once it
+// has counted the processes on it, and has asked for a key, until MILLISECONDS
+// after the first.
+DWORD CountKeysAsked(DWORD milliseconds) {
+  DWORD processes[2];
+  GetConsoleProcessList(processes, 2);
+  const wchar_t ask[] = L"Press any key to close this window.\n";
+  DWORD written = 0;
+  WriteConsoleW(GetStdHandle(STD_OUTPUT_HANDLE), ask, sizeof(ask) / sizeof(ask[0]) - 1, &written,
+                nullptr);
+  HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  DWORD keys = 0;
+  ULONGLONG deadline = 0;
+  for (;;) {
+    DWORD left = INFINITE;
+    if (keys != 0) {
+      const ULONGLONG now = GetTickCount64();
+      if (now >= deadline) {
+        return keys;
+      }
+      left = static_cast<DWORD>(deadline - now);
+    }
+    if (WaitForSingleObject(input, left) != WAIT_OBJECT_0) {
+      return keys;
+    }
+    INPUT_RECORD event;
+    DWORD read = 0;
+    if (!ReadConsoleInputW(input, &event, 1, &read)) {
+      return 0x57A4F;
+    }
+    if (read == 1 && event.EventType == KEY_EVENT && event.Event.KeyEvent.bKeyDown) {
+      if (keys++ == 0) {
+        deadline = GetTickCount64() + milliseconds;
+      }
+    }
+  }
+}
+
 }  // namespace
 
 int wmain(int argumentCount, wchar_t** arguments) {
+  const DWORD askKeys = ReadCode(L"STAND_IN_ASK_KEYS", 0);
+  if (askKeys != 0) {
+    return static_cast<int>(CountKeysAsked(askKeys));
+  }
   if (argumentCount == 3 && std::wcscmp(arguments[1], L"--system-text") == 0) {
     return WriteSystemText(arguments[2], false);
   }

@@ -1,8 +1,11 @@
 """A Wine run stopped half-way, as Ctrl+C stops it (SIGINT to its process
-group) and as a CI timeout does (SIGTERM to the group), leaves nothing
-running: not its X server nor the server's watcher, not the prefix's Wine
-server and services, not a case's programs. Run with the source tree, the
-stand-ins' folder, a launcher and a work folder:
+group), as a CI timeout does (SIGTERM to the group) and as a closed
+terminal does (SIGHUP), leaves nothing running: not its X server nor the
+server's watcher, not the prefix's Wine server and services, not a case's
+programs. A run killed outright (SIGKILL), which can stop nothing, leaves
+nothing for long: the prefix's server ends once it has been idle a while.
+Run with the source tree, the stand-ins' folder, a launcher and a work
+folder:
 stopped_run_test.py SOURCE STAND_INS EXE WORK."""
 
 import concurrent.futures
@@ -64,7 +67,9 @@ def stop_half_way(number):
     """Starts the X server and a Wine run of the window cases in a process
     group of their own, stops the group with signal NUMBER once a case
     runs, and returns what is still running after a while: a list of
-    descriptions, empty when nothing is."""
+    descriptions, empty when nothing is. Killed, the run is one of short
+    cases, and the while is long enough for its case to end and the
+    prefix's server to outlive it."""
     name = signal.Signals(number).name.lower()
     instance = f"stopped-{name}"
     display_dir = os.path.join(WORK, f"x-{name}")
@@ -75,7 +80,7 @@ def stop_half_way(number):
         f'"{SOURCE}/tests/windows/x_display.sh" start "{display_dir}" && exec '
         f'"{SOURCE}/scripts/wine-tests" --only win64 --instance {instance} '
         f'--stand-ins "{STAND_INS}" --x-display-file "{display_dir}/display" '
-        f'--group windows "{EXE}"'
+        f'--group {"runs" if number == signal.SIGKILL else "windows"} "{EXE}"'
     )
     with open(os.path.join(WORK, f"{name}.log"), "wb") as log:
         run = subprocess.Popen(
@@ -118,8 +123,10 @@ def stop_half_way(number):
 
     # The server's watcher looks once a second. Within the time a Wine
     # server outlives its last program, so that one only stopped by that
-    # still counts as left.
-    wait_for(lambda: not left(), harness.SERVER_PERSISTENCE * 3 / 4)
+    # still counts as left; killed, the run stops nothing, and its server
+    # must end by itself.
+    seconds = harness.SERVER_PERSISTENCE * (3 if number == signal.SIGKILL else 3 / 4)
+    wait_for(lambda: not left(), seconds)
     running = left()
     for pid in processes_with(f"WINEPREFIX={prefix_dir}") + [p for p in (server, watcher) if p]:
         if alive(pid):
@@ -132,7 +139,7 @@ def stop_half_way(number):
 
 class StoppedRun(unittest.TestCase):
     def test_nothing_left_running(self):
-        signals = (signal.SIGINT, signal.SIGTERM)
+        signals = (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGKILL)
         with concurrent.futures.ThreadPoolExecutor(max_workers=len(signals)) as pool:
             results = list(pool.map(stop_half_way, signals))
         for number, running in zip(signals, results):

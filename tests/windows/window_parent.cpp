@@ -10,7 +10,7 @@
 // would count there as a second process, which rules the wait out: so it
 // reads the launcher's screen only once Wine's trace, in the file that
 // WINDOW_PARENT_TRACE names, shows the launcher has counted the processes
-// on its console (WINEDEBUG=+pid,+console). Wine's console can hand back
+// on its console and written to it since (WINEDEBUG=+pid,+console). Wine's console can hand back
 // rows that it has not drawn yet, blank, so a screen counts only when two
 // reads in a row agree. Once such a screen asks for a key, this checks that
 // the launcher still runs and types one, and reads no more. It writes to window-record.txt
@@ -39,8 +39,11 @@ const wchar_t kWaitText[] = L"Press any key to close this window.";
 const DWORD kLookMilliseconds = 50;
 
 // Whether Wine's trace in the file TRACE shows that process PROCESS_ID has
-// asked for the list of processes on its console: the count that decides
-// whether it waits has been taken, and attaching no longer changes it.
+// counted the processes on its console: the count that decides whether it
+// waits has been taken, and attaching no longer changes it. Wine traces
+// GetConsoleProcessList as the call begins, before the count is taken, so
+// only a console write of the same thread after it shows that the call has
+// returned; a launcher that waits writes its advice and wait line so.
 bool HasCountedConsoleProcesses(const wchar_t* trace, DWORD processId) {
   HANDLE file = CreateFileW(trace, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -57,10 +60,16 @@ bool HasCountedConsoleProcesses(const wchar_t* trace, DWORD processId) {
   CloseHandle(file);
   char start[16];
   std::snprintf(start, sizeof(start), "\n%04lx:", static_cast<unsigned long>(processId));
+  std::string thread;
   for (std::string::size_type at = text.find(start); at != std::string::npos;
        at = text.find(start, at + 1)) {
-    const std::string line = text.substr(at, text.find('\n', at + 1) - at);
-    if (line.find(":trace:console:GetConsoleProcessList ") != std::string::npos) {
+    const std::string line = text.substr(at + 1, text.find('\n', at + 1) - at - 1);
+    // "pid:tid:", the thread that made the call.
+    const std::string caller = line.substr(0, line.find(':', 5) + 1);
+    if (thread.empty() && line.find(":trace:console:GetConsoleProcessList ") != std::string::npos) {
+      thread = caller;
+    } else if (!thread.empty() && caller == thread &&
+               line.find(":trace:console:WriteConsoleW ") != std::string::npos) {
       return true;
     }
   }

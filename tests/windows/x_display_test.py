@@ -23,6 +23,26 @@ FAILING = '#!/bin/sh\necho "cannot open the screen" >&2\nexit 1\n'
 HUNG_DISPLAY = '#!/bin/sh\ntrap "" TERM\necho 99 >&3\nexec 3>&-\nwhile :; do sleep 1; done\n'
 
 
+# A sleep that counts its calls in the file named in SLEEP_COUNT.
+COUNTING_SLEEP = '#!/bin/sh\necho . >>"$SLEEP_COUNT"\nexec /bin/sleep "$@"\n'
+
+
+def group_members(group):
+    """The live processes of process group GROUP."""
+    members = []
+    for name in os.listdir("/proc"):
+        if not name.isdigit():
+            continue
+        try:
+            with open(f"/proc/{name}/stat", encoding="ascii", errors="replace") as stream:
+                fields = stream.read().split(")")[-1].split()
+        except OSError:
+            continue
+        if fields[2] == str(group) and fields[0] != "Z":
+            members.append(int(name))
+    return members
+
+
 def alive(pid):
     # A process that ended but is not yet reaped still counts as gone.
     try:
@@ -107,6 +127,11 @@ class XDisplay(unittest.TestCase):
         self.assertEqual(stopped.returncode, 0, stopped.stderr)
         self.assertFalse(alive(pid), "the server runs on after stop")
         self.wait_gone(watcher, "the watcher runs on after stop")
+        # And what it waits with: its whole group.
+        deadline = time.monotonic() + 20
+        while group_members(watcher) and time.monotonic() < deadline:
+            time.sleep(0.1)
+        self.assertEqual(group_members(watcher), [], "the watcher's group runs on after stop")
         self.assertFalse(os.path.exists(os.path.join(self.dir, "display")))
 
     def test_server_ends_with_the_process_that_started_it(self):
@@ -148,8 +173,22 @@ class XDisplay(unittest.TestCase):
         self.assertFalse(os.path.exists(os.path.join(self.dir, "display")))
 
     def test_failing_server_says_why(self):
-        started = self.run_script("start", self.stand_in(FAILING))
+        bin_dir = self.stand_in(FAILING)
+        with open(os.path.join(bin_dir, "sleep"), "w", encoding="ascii") as stream:
+            stream.write(COUNTING_SLEEP)
+        os.chmod(os.path.join(bin_dir, "sleep"), 0o755)
+        count = os.path.join(self.folder.name, "sleeps")
+        os.environ["SLEEP_COUNT"] = count
+        self.addCleanup(os.environ.pop, "SLEEP_COUNT")
+        started = self.run_script("start", bin_dir)
         self.assertEqual(started.returncode, 1)
+        # It stopped waiting once the server had ended, short of the 100
+        # waits of a tenth of a second that it gives a server.
+        waits = 0
+        if os.path.exists(count):
+            with open(count, encoding="ascii") as stream:
+                waits = len(stream.read().split())
+        self.assertLess(waits, 100, "it waited out the 10 s")
         # Said as soon as it ended, not after the wait for a display.
         self.assertIn(
             "x_display: Xvfb ended without a display: cannot open the screen", started.stderr

@@ -457,14 +457,14 @@ class Command(unittest.TestCase):
                 self.assertIn(said, out)
 
     def test_tools_read_from_the_launchers(self):
-        """The tools the launcher starts reach the suite; a --deploy
-        launcher that starts others is refused, as its cases would put the
-        wrong files beside it."""
-        deploy = os.path.join(self.folder, "deploy.exe")
-        shutil.copy(self.exe, deploy)
+        """The tools the launcher starts reach the suite; a --deploy or
+        --tool-status launcher that starts others is refused, as its cases
+        would put the wrong files beside it."""
+        other = os.path.join(self.folder, "other.exe")
+        shutil.copy(self.exe, other)
         tools = {
             self.exe: ("x64\\DPInst.exe", "x86\\DPInst.exe"),
-            deploy: ("x64\\DPInst.exe", "dpinst86.exe"),
+            other: ("x64\\DPInst.exe", "dpinst86.exe"),
         }
         names = self.command["main"].__globals__
         with mock.patch.dict(names, {"read_given_launcher": lambda *_: "utf-8"}):
@@ -477,15 +477,19 @@ class Command(unittest.TestCase):
                     self.command, ["wine-tests", "--stand-ins", self.folder, self.exe]
                 )
                 self.assertEqual((status, ran.tools), (0, tools[self.exe]))
-                status, out, ran = run_main(
-                    self.command,
-                    ["wine-tests", "--stand-ins", self.folder, "--deploy", deploy, self.exe],
-                )
-        self.assertEqual(status, 2)
-        self.assertIsNone(ran)
-        self.assertIn(
-            f"--deploy {deploy} starts x64\\DPInst.exe and dpinst86.exe, not the tools of", out
-        )
+                for option in ("--deploy", "--tool-status"):
+                    with self.subTest(option):
+                        status, out, ran = run_main(
+                            self.command,
+                            ["wine-tests", "--stand-ins", self.folder, option, other, self.exe],
+                        )
+                        self.assertEqual(status, 2)
+                        self.assertIsNone(ran)
+                        self.assertIn(
+                            f"{option} {other} starts x64\\DPInst.exe and dpinst86.exe, not the "
+                            "tools of",
+                            out,
+                        )
 
     def test_display_instance_and_complete_reach_the_suite(self):
         display_file = os.path.join(self.folder, "display")

@@ -72,7 +72,14 @@ class ConsoleWindows(WineCase):
         return 0 if self.suite.exit_status == "zero" else code
 
     def watch(
-        self, name, how, tool_present=False, folder=None, launcher="dplaunch.exe", directory=None
+        self,
+        name,
+        how,
+        tool_present=False,
+        folder=None,
+        launcher="dplaunch.exe",
+        directory=None,
+        env=None,
     ):
         """The launcher in a package folder (without its tool unless
         TOOL_PRESENT) started by the windowed parent in the way HOW: the
@@ -80,7 +87,7 @@ class ConsoleWindows(WineCase):
         where the parent runs, and LAUNCHER, as the parent names it, replace
         the package folder and its launcher where given; DIRECTORY, a
         Windows path, is the launcher's current directory instead of
-        FOLDER."""
+        FOLDER; ENV is added to the environment."""
         if folder is None:
             folder = self.package(name)
             if not tool_present:
@@ -93,7 +100,7 @@ class ConsoleWindows(WineCase):
             how,
             launcher,
             *([directory] if directory else []),
-            env=WATCHED,
+            env={**WATCHED, **(env or {})},
             hold_input=True,
         )
         if run.window is None:
@@ -256,17 +263,20 @@ class ConsoleWindows(WineCase):
     def watch_alone_in_a_folder(self):
         """The launcher by its full path, alone in a long-named folder, from
         a current directory without the tool, by ShellExecuteExW as
-        Explorer starts it."""
+        Explorer starts it; the current directory is given to it, not the
+        parent's own."""
         base = self.windows_path(self.suite.cases_dir)
         current = self.edge_free("window-alone-current", self.tool)
         name = self.edge_free("driver-package-for-the-network-adapter-launcher-only", self.tool)
         alone = harness.new_folder(self.suite, name)
         shutil.copy(self.suite.exe, os.path.join(alone, "dplaunch.exe"))
+        harness.new_folder(self.suite, current)
         window = self.watch(
             "window-alone",
             "shell-open",
-            folder=harness.new_folder(self.suite, current),
+            folder=harness.new_folder(self.suite, "window-alone-parent"),
             launcher=f"{base}\\{name}\\dplaunch.exe",
+            directory=f"{base}\\{current}",
         )
         self.expect_screen(
             window,
@@ -288,6 +298,25 @@ class ConsoleWindows(WineCase):
             + NO_PROGRAM,
             code=193,
         )
+
+    def test_parent_types_one_key(self):
+        """The windowed parent types one key once the screen asks for it,
+        and reads no more: a program that asks, and runs on for a while
+        after the key, gets that key alone and ends with the count."""
+        for (name,) in self.rows([("the windowed parent types one key and reads no more",)]):
+            with self.subTest(name):
+                folder = self.package("window-one-key")
+                shutil.copy(os.path.join(folder, self.tool_file), os.path.join(folder, "asker.exe"))
+                window = self.watch(
+                    "window-one-key",
+                    "new-console",
+                    folder=folder,
+                    launcher="asker.exe",
+                    env={"STAND_IN_ASK_KEYS": "3000"},
+                )
+                if "waited=yes" not in window:
+                    self.fail(f"no key typed: {window!r}")
+                self.expect_status(window, 1)
 
     def test_no_wait(self):
         """Every other way to run ends at once, with nothing added."""
