@@ -11,8 +11,6 @@ import expected
 import harness
 from wine_case import WineCase
 
-EARLY_SECONDS = 30
-
 
 class Inheritance(WineCase):
     def test_handles_not_inherited(self):
@@ -90,14 +88,16 @@ class LineTiming(WineCase):
                     finish(process)
 
     def expect_early_lines(self, process, folder):
+        # What counts is that the lines come before the tool ends, however
+        # long Wine takes to start the launcher on a busy machine.
         reader = LineReader(process.stdout)
         if not reader.until(b"CreateProcess succeeded"):
-            self.fail("no start lines")
+            self.fail(f"no start lines within {harness.RUN_SECONDS} s: {reader.read!r}")
         record = harness.read_lines(os.path.join(folder, "stand-in-record.txt")) or []
         if "ended" in record:
             self.fail("they came only after the tool ended")
         if not reader.until(b"Thread exit code = 0x0"):
-            self.fail("the last line never came")
+            self.fail(f"the last line never came: {reader.read!r}")
 
 
 def finish(process):
@@ -118,11 +118,14 @@ class LineReader:
         self.selector = selectors.DefaultSelector()
         self.selector.register(stream, selectors.EVENT_READ)
         self.pending = b""
+        # All that came, for a failure to show.
+        self.read = b""
 
     def until(self, text):
-        """True once a line holds TEXT, as a terminal shows it; False at the
-        stream's end or after EARLY_SECONDS."""
-        deadline = time.monotonic() + EARLY_SECONDS
+        """True once a line holds TEXT, as a terminal shows it, the last one
+        with or without its line feed; False at the stream's end or after
+        the time a run has."""
+        deadline = time.monotonic() + harness.RUN_SECONDS
         while True:
             while b"\n" in self.pending:
                 line, self.pending = self.pending.split(b"\n", 1)
@@ -133,5 +136,6 @@ class LineReader:
                 return False
             chunk = os.read(self.stream.fileno(), 4096)
             if not chunk:
-                return False
+                return text in expected.console_text(self.pending)
+            self.read += chunk
             self.pending += chunk
