@@ -73,7 +73,8 @@ static bool IsKeyPress(const INPUT_RECORD* record) {
 // Kept out of the entry: inlined there, it takes the code past another
 // file block.
 [[gnu::noinline]] void WaitForKeyBeforeClosing(ConsoleOutput* output, KeyWaitRule rule,
-                                               LaunchOutcome outcome, const LaunchRecord* record) {
+                                               LaunchOutcome outcome, const LaunchRecord* record,
+                                               const wchar_t* otherTool) {
   if (rule == kKeyWaitNever || (rule == kKeyWaitAfterFailure && outcome.end == kToolEnded)) {
     return;
   }
@@ -98,7 +99,7 @@ static bool IsKeyPress(const INPUT_RECORD* record) {
   // Keys pressed while the tool ran were meant for it, not for this.
   if (IsOwnVisibleConsole(kernel32, user32) && FlushConsoleInputBuffer(input)) {
     // Only here, where a person reads the window before it closes.
-    WriteFailureAdvice(output, outcome, record);
+    WriteFailureAdvice(output, outcome, record, otherTool);
     WriteFormatted(output, "Press any key to close this window.\n");
     INPUT_RECORD event;
     DWORD read = 0;

@@ -16,7 +16,8 @@ enum KeyWaitRule {
 // window station, it writes what a person can do about the run's failure,
 // if any, then a line saying that a key closes the window, and waits for a
 // key press. Everywhere else it returns at once and writes nothing.
+// otherTool is the path of the build of the tool that the run did not choose.
 void WaitForKeyBeforeClosing(ConsoleOutput* output, KeyWaitRule rule, LaunchOutcome outcome,
-                             const LaunchRecord* record);
+                             const LaunchRecord* record, const wchar_t* otherTool);
 
 #endif

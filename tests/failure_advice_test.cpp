@@ -41,6 +41,18 @@ std::u16string Incomplete(const std::u16string& path) {
          path + u"\r\n" + kGetPackageAgain;
 }
 
+// The launcher run in folder, which holds nothing of a package.
+std::u16string Alone(const std::u16string& folder) {
+  return u"The launcher is alone in this folder, away from its driver package:\r\n  " + folder +
+         u"\r\nExtract the whole driver package, then run the launcher from its folder.\r\n";
+}
+
+// The tool found beside the launcher by a path too long to start it by.
+std::u16string TooLong(const std::u16string& path) {
+  return u"The folder's path is too long for Windows to start the tool from it:\r\n  " + path +
+         u"\r\nMove the package to a folder with a shorter path, such as C:\\Drivers.\r\n";
+}
+
 const std::u16string kOpenedInsideZip =
     u"The launcher was opened inside a ZIP file, without the rest of the package.\r\n"
     u"Extract all of the ZIP file, then run the launcher from the extracted folder.\r\n";
@@ -57,13 +69,17 @@ std::u16string NotStarted(const std::u16string& path, const std::u16string& caus
 // As the process entry of a launcher that waits after a failure runs it,
 // in a console window of its own: the sequence, the wait, the record
 // released. What the console shows.
-std::u16string RunInOwnWindow(KeyWaitRule rule = kKeyWaitAfterFailure) {
+std::u16string RunInOwnWindow(KeyWaitRule rule = kKeyWaitAfterFailure,
+                              const PackageTools& tools = kDefaultTools) {
   ConsoleOutput output;
   OpenConsoleOutput(&output, kFileTextLatin1);
   LaunchRecord record;
-  const LaunchOutcome outcome = RunLaunchSequence(&output, kDefaultTools, L"", &record);
+  const LaunchOutcome outcome = RunLaunchSequence(&output, tools, L"", &record);
   FlushConsoleOutput(&output);
-  WaitForKeyBeforeClosing(&output, rule, outcome, &record);
+  // The build the run did not choose, as the process entry passes it.
+  const wchar_t* other =
+      record.toolName == tools.tool64.path ? tools.tool86.path : tools.tool64.path;
+  WaitForKeyBeforeClosing(&output, rule, outcome, &record, other);
   ReleaseLaunchRecord(&record);
   FlushConsoleOutput(&output);
   return Fake().consoleWritten;
@@ -85,6 +101,19 @@ void FindNoTool(FakeKernel& fake) {
   fake.currentDirectory = u"D:\\work";
   fake.createProcessSucceeds = false;
   fake.createProcessError = 2;
+}
+
+// The tool in neither place, the launcher run in its own folder, which holds
+// file, one of a driver package's, or nothing more where file is empty.
+std::function<void(FakeKernel&)> RunInItsFolderBeside(const std::u16string& file,
+                                                      DWORD attributes = FILE_ATTRIBUTE_ARCHIVE) {
+  return [file, attributes](FakeKernel& fake) {
+    FindNoTool(fake);
+    fake.currentDirectory = u"C:\\package";
+    if (!file.empty()) {
+      fake.files[u"C:\\package\\" + file] = attributes;
+    }
+  };
 }
 
 // A tool file that is there and fails to start with code.
@@ -205,15 +234,26 @@ const AdviceCase kAdviceCases[] = {
      },
      StartFailed(u"2") + NotStarted(kWorkTool, u"")},
     // Run in its own folder, the package lacks its tool: the path once.
-    {"ToolMissingFromTheLaunchersFolder",
-     [](FakeKernel& f) {
-       FindNoTool(f);
-       f.currentDirectory = u"C:\\package";
-     },
+    // Told apart by what the folder holds: a driver's INF, in any letter
+    // case, the tool's settings or its other build make a package.
+    {"ToolMissingFromTheLaunchersFolder", RunInItsFolderBeside(u"driver.inf"),
      StartFailed(u"2") + Incomplete(kPackageTool)},
+    {"ToolMissingBesideAnInfInCapitals", RunInItsFolderBeside(u"DRIVER.INF"),
+     StartFailed(u"2") + Incomplete(kPackageTool)},
+    {"ToolMissingBesideItsSettings", RunInItsFolderBeside(u"DPInst.xml"),
+     StartFailed(u"2") + Incomplete(kPackageTool)},
+    {"ToolMissingBesideItsOtherBuild", RunInItsFolderBeside(u"dpinst86.exe"),
+     StartFailed(u"2") + Incomplete(kPackageTool)},
+    {"LauncherAloneInItsFolder", RunInItsFolderBeside(u""),
+     StartFailed(u"2") + Alone(u"C:\\package\\")},
+    {"LauncherBesideAFolderNamedLikeAnInf",
+     RunInItsFolderBeside(u"x.inf", FILE_ATTRIBUTE_DIRECTORY),
+     StartFailed(u"2") + Alone(u"C:\\package\\")},
+    {"LauncherBesideOtherFiles", RunInItsFolderBeside(u"readme.txt"),
+     StartFailed(u"2") + Alone(u"C:\\package\\")},
     {"LaunchersFolderInOtherLetterCase",
      [](FakeKernel& f) {
-       FindNoTool(f);
+       RunInItsFolderBeside(u"driver.inf")(f);
        f.currentDirectory = u"c:\\PACKAGE";
      },
      StartFailed(u"2") + Incomplete(kPackageTool)},
@@ -222,15 +262,48 @@ const AdviceCase kAdviceCases[] = {
        FindNoTool(f);
        f.launcherPath = u"E:\\dplaunch.exe";
        f.currentDirectory = u"E:\\";
+       f.files[u"E:\\driver.inf"] = FILE_ATTRIBUTE_ARCHIVE;
      },
      StartFailed(u"2") + Incomplete(u"E:\\dpinst64.exe")},
+    {"LauncherAloneAtADriveRoot",
+     [](FakeKernel& f) {
+       FindNoTool(f);
+       f.launcherPath = u"E:\\dplaunch.exe";
+       f.currentDirectory = u"E:\\";
+     },
+     StartFailed(u"2") + Alone(u"E:\\")},
     {"LaunchersFolderInCyrillicLetters",
      [](FakeKernel& f) {
        FindNoTool(f);
        f.launcherPath = kCyrillicFolder + u"\\dplaunch.exe";
        f.currentDirectory = kCyrillicFolder;
+       f.files[kCyrillicFolder + u"\\driver.inf"] = FILE_ATTRIBUTE_ARCHIVE;
      },
      StartFailed(u"2") + Incomplete(kCyrillicFolder + u"\\dpinst64.exe")},
+    // A folder of the tool's name is passed over in either place, as a
+    // missing tool.
+    {"FolderNamedLikeTheToolInItsFolder",
+     [](FakeKernel& f) {
+       RunInItsFolderBeside(u"driver.inf")(f);
+       f.files[kPackageTool] = FILE_ATTRIBUTE_DIRECTORY;
+       f.createProcessError = ERROR_ACCESS_DENIED;
+     },
+     StartFailed(u"5") + Incomplete(kPackageTool)},
+    {"FolderNamedLikeTheToolInTheCurrentDirectory",
+     [](FakeKernel& f) {
+       FindNoTool(f);
+       f.files[kWorkTool] = FILE_ATTRIBUTE_DIRECTORY;
+       f.createProcessError = ERROR_ACCESS_DENIED;
+     },
+     StartFailed(u"5") + Missing(kPackageTool, kWorkTool)},
+    {"FolderNamedLikeTheToolInBothPlaces",
+     [](FakeKernel& f) {
+       FindNoTool(f);
+       f.files[kPackageTool] = FILE_ATTRIBUTE_DIRECTORY;
+       f.files[kWorkTool] = FILE_ATTRIBUTE_DIRECTORY;
+       f.createProcessError = 6;
+     },
+     StartFailed(u"6") + Missing(kPackageTool, kWorkTool)},
     // A folder beside the launcher's whose name starts like it.
     {"CurrentDirectoryNamedLikeTheLaunchersFolder",
      [](FakeKernel& f) {
@@ -279,6 +352,31 @@ const AdviceCase kAdviceCases[] = {
      },
      StartFailed(u"2") +
          Missing(u"C:\\Users\\Ann\\AppData\\Local\\Temporary\\d\\dpinst64.exe", kSystemTool)},
+    // Each in its short form or its long one.
+    {"TemporaryFolderShortLauncherLong",
+     [](FakeKernel& f) {
+       OpenInsideZip(u"C:\\Users\\ANNSMI~1\\AppData\\Local\\Temp\\")(f);
+       f.launcherPath =
+           u"C:\\Users\\Ann Smith\\AppData\\Local\\Temp\\Temp1_driver.zip\\dplaunch.exe";
+       f.shortForms = {{u"C:\\Users\\Ann Smith", u"C:\\Users\\ANNSMI~1"},
+                       {u"C:\\Users\\ANNSMI~1\\AppData\\Local\\Temp\\Temp1_driver.zip",
+                        u"C:\\Users\\ANNSMI~1\\AppData\\Local\\Temp\\TEMP1_~1.ZIP"}};
+     },
+     StartFailed(u"2") + kOpenedInsideZip},
+    {"TemporaryFolderLongLauncherShort",
+     [](FakeKernel& f) {
+       OpenInsideZip(u"C:\\Users\\Ann Smith\\AppData\\Local\\Temp\\")(f);
+       f.launcherPath = u"C:\\Users\\ANNSMI~1\\AppData\\Local\\Temp\\TEMP1_~1.ZIP\\dplaunch.exe";
+       f.shortForms = {{u"C:\\Users\\Ann Smith", u"C:\\Users\\ANNSMI~1"}};
+     },
+     StartFailed(u"2") + kOpenedInsideZip},
+    // Without short forms to be had, the paths as given.
+    {"ShortFormsUnreadable",
+     [](FakeKernel& f) {
+       OpenInsideZip(kTemp)(f);
+       f.shortFormError = 2;
+     },
+     StartFailed(u"2") + kOpenedInsideZip},
     // With no temporary folder to tell by, no ZIP file is claimed.
     {"TemporaryFolderUnreadable",
      [](FakeKernel& f) {
@@ -331,7 +429,8 @@ const AdviceCase kAdviceCases[] = {
      StartFailed(u"C2") + NotStarted(kPackageTool, u"")},
     {"CodeBeforeInvalidSignature", FailToStart(190),
      StartFailed(u"BE") + NotStarted(kPackageTool, u"")},
-    // Found beside the launcher, a path of 260 that this Windows refuses.
+    // Found beside the launcher, a path of 260 that Windows refuses, with
+    // what each Windows says of it; one of 259 is no path too long.
     {"FoundButRefusedAsNotFound",
      [](FakeKernel& f) {
        FailToStart(2)(f);
@@ -339,7 +438,31 @@ const AdviceCase kAdviceCases[] = {
        f.launcherPath = folder + u"dplaunch.exe";
        f.files[folder + u"dpinst64.exe"] = FILE_ATTRIBUTE_ARCHIVE;
      },
-     StartFailed(u"2") + NotStarted(u"C:\\" + std::u16string(244, u'f') + u"\\dpinst64.exe", u"")},
+     StartFailed(u"2") + TooLong(u"C:\\" + std::u16string(244, u'f') + u"\\dpinst64.exe")},
+    {"FoundButRefusedAsAnInvalidName",
+     [](FakeKernel& f) {
+       FailToStart(ERROR_INVALID_NAME)(f);
+       const std::u16string folder = u"C:\\" + std::u16string(300, u'f') + u"\\";
+       f.launcherPath = folder + u"dplaunch.exe";
+       f.files[folder + u"dpinst64.exe"] = FILE_ATTRIBUTE_ARCHIVE;
+     },
+     StartFailed(u"7B") + TooLong(u"C:\\" + std::u16string(300, u'f') + u"\\dpinst64.exe")},
+    {"FoundButRefusedAsTooLong",
+     [](FakeKernel& f) {
+       FailToStart(ERROR_FILENAME_EXCED_RANGE)(f);
+       const std::u16string folder = u"C:\\" + std::u16string(244, u'f') + u"\\";
+       f.launcherPath = folder + u"dplaunch.exe";
+       f.files[folder + u"dpinst64.exe"] = FILE_ATTRIBUTE_ARCHIVE;
+     },
+     StartFailed(u"CE") + TooLong(u"C:\\" + std::u16string(244, u'f') + u"\\dpinst64.exe")},
+    {"FoundByAPathOf259",
+     [](FakeKernel& f) {
+       FailToStart(2)(f);
+       const std::u16string folder = u"C:\\" + std::u16string(243, u'f') + u"\\";
+       f.launcherPath = folder + u"dplaunch.exe";
+       f.files[folder + u"dpinst64.exe"] = FILE_ATTRIBUTE_ARCHIVE;
+     },
+     StartFailed(u"2") + NotStarted(u"C:\\" + std::u16string(243, u'f') + u"\\dpinst64.exe", u"")},
     {"OutOfMemory", [](FakeKernel& f) { f.allocationsAllowed = 0; },
      u"Out of memory.\r\nToo little memory: close other programs and try again.\r\n"},
     {"OutOfMemoryForTheToolPath", [](FakeKernel& f) { f.allocationsAllowed = 1; },
@@ -401,6 +524,44 @@ TEST(FailureAdvice, NamesThe32BitBuild) {
   ResetFake();
 }
 
+// A tool in a subfolder: the ZIP file is judged by the launcher's own
+// folder, not the tool's, below the temporary folder or in it.
+TEST(FailureAdvice, JudgesTheZipFileByTheLaunchersFolder) {
+  const PackageTools subfolders = {{L"x64\\DPInst.exe", L"DPInst.exe"},
+                                   {L"x86\\DPInst.exe", L"DPInst.exe"}};
+  struct Place {
+    const char* name;
+    std::u16string launcherFolder;
+    std::u16string advice;
+  };
+  const Place places[] = {
+      {"below the temporary folder", kZipFolder + u"\\", kOpenedInsideZip},
+      {"in the temporary folder itself", kTemp,
+       Missing(kTemp + u"x64\\DPInst.exe", u"C:\\Windows\\system32\\x64\\DPInst.exe",
+               u"x64\\DPInst.exe")},
+  };
+  for (const Place& place : places) {
+    PrepareOwnWindow();
+    OpenInsideZip(kTemp)(Fake());
+    Fake().launcherPath = place.launcherFolder + u"dplaunch.exe";
+    Fake().createProcessError = ERROR_PATH_NOT_FOUND;
+    EXPECT_EQ(RunInOwnWindow(kKeyWaitAfterFailure, subfolders),
+              kHead + StartFailed(u"3") + place.advice + kWaitLine)
+        << place.name;
+  }
+  ResetFake();
+}
+
+// The searches of the launcher's folder are closed again.
+TEST(FailureAdvice, ClosesItsSearches) {
+  PrepareOwnWindow();
+  RunInItsFolderBeside(u"driver.inf")(Fake());
+  Fake().files[u"C:\\package\\a.inf"] = FILE_ATTRIBUTE_DIRECTORY;
+  RunInOwnWindow();
+  EXPECT_EQ(Fake().searchesOpen, 0);
+  ResetFake();
+}
+
 // Where nobody waits, a failed run writes its lines and not a byte more.
 TEST(FailureAdvice, NothingWhereTheLauncherDoesNotWait) {
   struct NoWait {
@@ -439,7 +600,9 @@ TEST(FailureAdvice, NothingWhereTheLauncherDoesNotWait) {
     }
     // Not even asked where the launcher lies.
     for (const std::string& call : fake.calls) {
-      EXPECT_TRUE(call != "GetTempPathW" && call != "CompareStringW") << run.name << ": " << call;
+      EXPECT_TRUE(call != "GetTempPathW" && call != "CompareStringW" &&
+                  call != "GetShortPathNameW" && call != "FindFirstFileW")
+          << run.name << ": " << call;
     }
   }
   ResetFake();

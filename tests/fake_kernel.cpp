@@ -293,6 +293,27 @@ BOOL FlushConsoleInputBuffer(HANDLE hConsoleInput) {
   return TRUE;
 }
 
+// The upper-case letter of a lower-case one in Latin and Cyrillic, as a
+// comparison that ignores case sees it.
+static char16_t FoldLetterCase(char16_t unit) {
+  if ((unit >= u'a' && unit <= u'z') || (unit >= 0xE0 && unit <= 0xFE && unit != 0xF7) ||
+      (unit >= 0x430 && unit <= 0x44F)) {
+    return static_cast<char16_t>(unit - 0x20);
+  }
+  if (unit >= 0x450 && unit <= 0x45F) {
+    return static_cast<char16_t>(unit - 0x50);
+  }
+  return unit;
+}
+
+// text with each letter folded as a comparison that ignores case sees it.
+static std::u16string FoldText(std::u16string text) {
+  for (char16_t& unit : text) {
+    unit = FoldLetterCase(unit);
+  }
+  return text;
+}
+
 DWORD GetTempPathW(DWORD nBufferLength, LPWSTR lpBuffer) {
   FakeKernel& fake = Instance();
   Record("GetTempPathW");
@@ -312,17 +333,106 @@ DWORD GetTempPathW(DWORD nBufferLength, LPWSTR lpBuffer) {
   return length;
 }
 
-// The upper-case letter of a lower-case one in Latin and Cyrillic, as a
-// comparison that ignores case sees it.
-static char16_t FoldLetterCase(char16_t unit) {
-  if ((unit >= u'a' && unit <= u'z') || (unit >= 0xE0 && unit <= 0xFE && unit != 0xF7) ||
-      (unit >= 0x430 && unit <= 0x44F)) {
-    return static_cast<char16_t>(unit - 0x20);
+DWORD GetShortPathNameW(LPCWSTR lpszLongPath, LPWSTR lpszShortPath, DWORD cchBuffer) {
+  FakeKernel& fake = Instance();
+  Record("GetShortPathNameW");
+  if (fake.shortFormError != 0) {
+    fake.lastError = fake.shortFormError;
+    return 0;
   }
-  if (unit >= 0x450 && unit <= 0x45F) {
-    return static_cast<char16_t>(unit - 0x50);
+  std::u16string path = ToU16(lpszLongPath);
+  for (const auto& form : fake.shortForms) {
+    const std::size_t length = form.first.size();
+    if (FoldText(path.substr(0, length)) == FoldText(form.first) &&
+        (path.size() == length || path[length] == u'\\')) {
+      path = form.second + path.substr(length);
+    }
   }
-  return unit;
+  if (path.size() >= cchBuffer) {
+    return static_cast<DWORD>(path.size() + 1);
+  }
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    lpszShortPath[i] = static_cast<WCHAR>(path[i]);
+  }
+  lpszShortPath[path.size()] = L'\0';
+  return static_cast<DWORD>(path.size());
+}
+
+namespace {
+
+// The entries that a search found, and how many of them were handed out.
+struct FakeSearch {
+  std::vector<std::pair<std::u16string, DWORD>> entries;
+  std::size_t next;
+};
+std::map<HANDLE, FakeSearch>& Searches() {
+  static std::map<HANDLE, FakeSearch> searches;
+  return searches;
+}
+
+// Hands out a search's next entry, false when none is left.
+bool TakeEntry(HANDLE search, LPWIN32_FIND_DATAW found) {
+  FakeSearch& entries = Searches().at(search);
+  if (entries.next == entries.entries.size()) {
+    Instance().lastError = ERROR_NO_MORE_FILES;
+    return false;
+  }
+  const auto& entry = entries.entries[entries.next++];
+  *found = WIN32_FIND_DATAW{};
+  found->dwFileAttributes = entry.second;
+  for (std::size_t i = 0; i < entry.first.size() && i + 1 < MAX_PATH; ++i) {
+    found->cFileName[i] = static_cast<WCHAR>(entry.first[i]);
+  }
+  return true;
+}
+
+}  // namespace
+
+HANDLE FindFirstFileW(LPCWSTR lpFileName, LPWIN32_FIND_DATAW lpFindFileData) {
+  FakeKernel& fake = Instance();
+  Record("FindFirstFileW");
+  const std::u16string pattern = ToU16(lpFileName);
+  const std::size_t split = pattern.rfind(u'\\');
+  const std::u16string folder = FoldText(pattern.substr(0, split + 1));
+  const std::u16string name = FoldText(pattern.substr(split + 1));
+  const bool anyStart = !name.empty() && name[0] == u'*';
+  const std::u16string end = anyStart ? name.substr(1) : name;
+  FakeSearch search{{}, 0};
+  for (const auto& file : fake.files) {
+    const std::u16string path = FoldText(file.first);
+    if (path.size() <= folder.size() || path.compare(0, folder.size(), folder) != 0 ||
+        path.find(u'\\', folder.size()) != std::u16string::npos) {
+      continue;
+    }
+    const std::u16string entry = path.substr(folder.size());
+    if (anyStart ? entry.size() >= end.size() &&
+                       entry.compare(entry.size() - end.size(), end.size(), end) == 0
+                 : entry == end) {
+      search.entries.emplace_back(file.first.substr(folder.size()), file.second);
+    }
+  }
+  if (search.entries.empty()) {
+    fake.lastError = ERROR_FILE_NOT_FOUND;
+    return INVALID_HANDLE_VALUE;
+  }
+  static std::uintptr_t handles = 0x5000;
+  HANDLE handle = FakeHandle(++handles);
+  Searches()[handle] = search;
+  ++fake.searchesOpen;
+  TakeEntry(handle, lpFindFileData);
+  return handle;
+}
+
+BOOL FindNextFileW(HANDLE hFindFile, LPWIN32_FIND_DATAW lpFindFileData) {
+  Record("FindNextFileW");
+  return TakeEntry(hFindFile, lpFindFileData) ? TRUE : FALSE;
+}
+
+BOOL FindClose(HANDLE hFindFile) {
+  Record("FindClose");
+  Searches().erase(hFindFile);
+  --Instance().searchesOpen;
+  return TRUE;
 }
 
 int CompareStringW(DWORD locale, DWORD dwCmpFlags, LPCWSTR lpString1, int cchCount1,

@@ -90,6 +90,14 @@ struct FakeKernel {
   // The user's temporary folder, as GetTempPathW gives it.
   std::u16string temporaryFolder;
   DWORD temporaryFolderError;  // non-zero: the query fails with it
+  // Folders' long and short (8.3) forms: GetShortPathNameW gives a path with
+  // each long folder at its start, in any letter case, in its short form.
+  std::vector<std::pair<std::u16string, std::u16string>> shortForms;
+  DWORD shortFormError;  // non-zero: the query fails with it
+  // FindFirstFileW finds the files' entries in a folder whose names match
+  // its pattern, letter case aside ("*" at the start for any beginning);
+  // the searches not closed yet.
+  int searchesOpen;
   // CompareStringW folds letter case only under NORM_IGNORECASE and fails
   // on any other flag or locale.
 

@@ -23,7 +23,7 @@ void WaitAfterRun(KeyWaitRule rule, LaunchOutcome outcome) {
   FlushConsoleOutput(&output);
   // A run that failed as the outcome says, with nothing to advise on.
   LaunchRecord record = {};
-  WaitForKeyBeforeClosing(&output, rule, outcome, &record);
+  WaitForKeyBeforeClosing(&output, rule, outcome, &record, L"dpinst86.exe");
   FlushConsoleOutput(&output);
 }
 

@@ -86,7 +86,7 @@ case "$check" in
     # waits, the command line's only where it passes its arguments on.
     wanted=$(awk '!/^#/ && NF >= 3 { print $1, $2 }' "$allowlist")
     if [ "${DPLAUNCH_WAIT_FOR_KEY:?}" = never ]; then
-      wanted=$(grep -vxE 'KERNEL32.dll (CompareStringW|FlushConsoleInputBuffer|FreeLibrary|GetTempPathW|LoadLibraryW|ReadConsoleInputW)' <<<"$wanted")
+      wanted=$(grep -vxE 'KERNEL32.dll (CompareStringW|FindClose|FindFirstFileW|FindNextFileW|FlushConsoleInputBuffer|FreeLibrary|GetShortPathNameW|GetTempPathW|LoadLibraryW|ReadConsoleInputW)' <<<"$wanted")
     fi
     if [ "${DPLAUNCH_FORWARDS:?}" = off ]; then
       wanted=$(grep -vxF 'KERNEL32.dll GetCommandLineW' <<<"$wanted")

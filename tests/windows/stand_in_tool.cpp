@@ -19,6 +19,8 @@
 // bytes that the launcher writes to a file for that code's system text, so
 // the suite can expect the text of the Windows it runs on; with
 // --system-text-utf8 the text as UTF-8, as a terminal shows a console's.
+// Run as "dpinst86.exe --short-path PATH" it writes PATH's short (8.3)
+// form, as the platform gives it, in UTF-8.
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
@@ -189,6 +191,15 @@ int wmain(int argumentCount, wchar_t** arguments) {
   }
   if (argumentCount == 3 && std::wcscmp(arguments[1], L"--system-text-utf8") == 0) {
     return WriteSystemText(arguments[2], true);
+  }
+  if (argumentCount == 3 && std::wcscmp(arguments[1], L"--short-path") == 0) {
+    wchar_t shortPath[MAX_PATH];
+    const DWORD length = GetShortPathNameW(arguments[2], shortPath, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) {
+      return 1;
+    }
+    WriteBytes(GetStdHandle(STD_OUTPUT_HANDLE), ToUtf8(shortPath));
+    return 0;
   }
 
   wchar_t directory[MAX_PATH] = {};

@@ -17,8 +17,9 @@
 // what it saw: "waited=yes" or "waited=no", "columns=" and the screen's
 // width (0 where it was not read), "screen=" lines, "status=0x..."
 // once the launcher has ended, or "timed-out" when it did not end within
-// WINDOW_PARENT_SECONDS (default 20), after which it is ended. Its own
-// failures end it with 2 (wrong use) to 7.
+// WINDOW_PARENT_SECONDS (default 20), after which it is ended. Where
+// WINDOW_PARENT_TEMP names a folder, the launcher gets it as its TMP and
+// TEMP. Its own failures end it with 2 (wrong use) to 7.
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
@@ -215,6 +216,14 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
   DWORD limit = 20;
   if (GetEnvironmentVariableW(L"WINDOW_PARENT_SECONDS", seconds, 16) != 0) {
     limit = static_cast<DWORD>(std::wcstoul(seconds, nullptr, 10));
+  }
+  // Wine takes TMP and TEMP from its registry, not from the environment it
+  // is started in, so a temporary folder of the case's own is set here.
+  wchar_t temporary[MAX_PATH];
+  if (GetEnvironmentVariableW(L"WINDOW_PARENT_TEMP", temporary, MAX_PATH) - 1 < MAX_PATH - 1 &&
+      (!SetEnvironmentVariableW(L"TMP", temporary) ||
+       !SetEnvironmentVariableW(L"TEMP", temporary))) {
+    return 7;
   }
   HANDLE launcher = StartLauncher(arguments[1], arguments[2], count == 4 ? arguments[3] : nullptr);
   if (launcher == INVALID_HANDLE_VALUE) {

@@ -299,6 +299,121 @@ class ConsoleWindows(WineCase):
             code=193,
         )
 
+    def test_waiting_window_fits_the_folder(self):
+        """Run in its own folder, the launcher tells a package that lacks
+        its tool (a driver's INF there, or a folder of the tool's name
+        instead of it) from a launcher alone in a folder; a tool whose path
+        is too long to start says so; a ZIP file is known with the
+        temporary folder in its short form."""
+        rows = [
+            ("the waiting window names a launcher alone on a Desktop", "alone"),
+            ("the waiting window names an incomplete package beside its INF", "inf"),
+            ("the waiting window names a folder of the tool's name as missing", "folder"),
+            ("the waiting window says a tool's path is too long", "too-long"),
+            ("the waiting window knows a ZIP file by a short temporary folder", "zip-short"),
+        ]
+        if not self.waits_after_failure:
+            rows = [(name.replace("the waiting window", "no wait:"), kind) for name, kind in rows]
+        for name, kind in self.rows(rows):
+            with self.subTest(name):
+                if kind == "too-long":
+                    self.watch_path_too_long()
+                elif kind == "zip-short":
+                    self.watch_inside_zip_short()
+                else:
+                    self.watch_own_folder(kind)
+
+    def watch_own_folder(self, kind):
+        """The launcher started in its own folder, which lacks both builds
+        of the tool: alone, beside a driver's INF, or beside the INF with a
+        folder in the tool's place."""
+        folder = self.package(self.edge_free(f"Desktop-{kind}", self.tool))
+        # Each build whole, with the subfolder it is in.
+        for tool in self.suite.prefix.tools:
+            top = os.path.join(folder, harness.linux_relative(tool).split("/")[0])
+            if os.path.isdir(top):
+                shutil.rmtree(top)
+            elif os.path.exists(top):
+                os.remove(top)
+        if kind != "alone":
+            with open(os.path.join(folder, "driver.inf"), "w", encoding="ascii") as stream:
+                stream.write("[Version]\r\n")
+        if kind == "folder":
+            os.makedirs(os.path.join(folder, self.tool_file))
+        window = self.watch(f"window-{kind}", "new-console", folder=folder)
+        path = self.windows_path(folder)
+        if kind == "alone":
+            advice = (
+                "The launcher is alone in this folder, away from its driver package:\n"
+                f"  {path}\\\n"
+                "Extract the whole driver package, then run the launcher from its folder.\n"
+            )
+        else:
+            advice = (
+                "The driver package is incomplete: its installer for this Windows is missing:\n"
+                f"  {path}\\{self.tool}\n" + GET_PACKAGE_AGAIN.decode("ascii")
+            )
+        # What Wine's process creation fails with on a folder.
+        code = 6 if kind == "folder" else self.code_of_no_tool()
+        self.expect_screen(
+            window,
+            expected.failed_start_on_console(self.suite, code) + advice.encode("utf-8"),
+            code=code,
+        )
+
+    def watch_path_too_long(self):
+        """The launcher as setup.exe in a folder of 248 characters, the tool
+        beside it by a path of 260 or more."""
+        base = self.windows_path(self.suite.cases_dir)
+        folder = self.package("t" * (248 - len(base) - 1))
+        os.rename(os.path.join(folder, "dplaunch.exe"), os.path.join(folder, "setup.exe"))
+        window = self.watch("window-too-long", "new-console", folder=folder, launcher="setup.exe")
+        path = f"{base}\\{os.path.basename(folder)}\\{self.tool}"
+        advice = (
+            "The folder's path is too long for Windows to start the tool from it:\n"
+            f"  {path}\n"
+            "Move the package to a folder with a shorter path, such as C:\\Drivers.\n"
+        ).encode("utf-8")
+        # Wine 8.0's code for such a path, where the launcher is started so;
+        # Windows gives 2 or 206.
+        self.expect_screen(
+            window, expected.failed_start_on_console(self.suite, 123) + advice, code=123
+        )
+
+    def watch_inside_zip_short(self):
+        """The launcher alone in a ZIP file's folder below a temporary folder
+        with a long name, started by its long path, while its TMP and TEMP
+        name that folder in its short (8.3) form."""
+        long_name = "Temporary Files of the Driver Setup"
+        temporary = os.path.join(os.path.dirname(self.temporary_folder()), long_name)
+        zip_folder = os.path.join(temporary, "Temp1_driver.zip")
+        shutil.rmtree(temporary, ignore_errors=True)
+        os.makedirs(zip_folder)
+        shutil.copy(self.suite.exe, os.path.join(zip_folder, "dplaunch.exe"))
+        short = self.short_form(self.windows_path(temporary))
+        if "~" not in short:
+            self.fail(f"no short form of {temporary}: {short!r}")
+        window = self.watch(
+            "window-zip-short",
+            "shell-open",
+            folder=harness.new_folder(self.suite, "window-zip-short"),
+            launcher=self.windows_path(zip_folder) + "\\dplaunch.exe",
+            directory=SYSTEM_FOLDER,
+            env={"WINDOW_PARENT_TEMP": short},
+        )
+        self.expect_screen(
+            window,
+            expected.failed_start_on_console(self.suite, self.code_of_no_tool())
+            + OPENED_INSIDE_ZIP,
+        )
+
+    def short_form(self, path):
+        """PATH, a Windows path, in its short (8.3) form, as Wine gives it."""
+        folder = harness.new_folder(self.suite, "window-short-form")
+        shutil.copy(os.path.join(self.suite.stand_ins, "dpinst86.exe"), folder)
+        run = self.start(folder, "wine", "dpinst86.exe", "--short-path", path)
+        return run.output.decode("utf-8").strip()
+
     def test_parent_types_one_key(self):
         """The windowed parent types one key once the screen asks for it,
         and reads no more: a program that asks, and runs on for a while
