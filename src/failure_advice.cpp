@@ -113,7 +113,7 @@ static void WriteMissingToolAdvice(ConsoleOutput* output, const LaunchRecord* re
   // The launcher's own folder, whatever subfolder the tool's name holds;
   // none where it is too long to look in.
   WCHAR folder[MAX_PATH];
-  const DWORD folderLength = MeasureWideString(beside) - MeasureWideString(record->toolName);
+  const DWORD folderLength = MeasureWideString(beside) - MeasureWideString(record->packagePath);
   const bool known = CopyWideStringBounded(folder, MAX_PATH, nullptr, beside, folderLength) == 0;
   if (known && IsBelowTemporaryFolder(folder)) {
     WriteFormatted(output, kOpenedInsideZipFile);
@@ -137,7 +137,7 @@ static void WriteMissingToolAdvice(ConsoleOutput* output, const LaunchRecord* re
                    "%s is in neither the launcher's folder nor the current directory:\n"
                    "  %s\n  %s\n"
                    "Run the launcher from the driver package's folder, beside the tool.\n",
-                   record->toolName, beside, record->toolPath);
+                   record->packagePath, beside, record->toolPath);
   }
 }
 
@@ -171,7 +171,7 @@ void WriteFailureAdvice(ConsoleOutput* output, LaunchOutcome outcome, const Laun
       // a program by.
       WriteFormatted(output, kPathTooLong, record->toolPath);
     } else {
-      WriteFormatted(output, "%s could not be started:\n  %s\n", record->toolName,
+      WriteFormatted(output, "%s could not be started:\n  %s\n", record->packagePath,
                      record->toolPath);
       bool fromPackage = false;
       const char* cause = DescribeStartFailure(code, &fromPackage);
@@ -186,6 +186,6 @@ void WriteFailureAdvice(ConsoleOutput* output, LaunchOutcome outcome, const Laun
   // Either way the tool ran, and only its own log tells what it did.
   if ((failures & (kFailedWait | kFailedExitCode)) != 0) {
     WriteFormatted(output, "How %s ended is unknown: see DPINST.LOG in the Windows folder.\n",
-                   record->toolName);
+                   record->packagePath);
   }
 }

@@ -46,7 +46,7 @@ struct PackageTools {
 struct LaunchRecord {
   DWORD failures;
   HANDLE heap;
-  const wchar_t* toolName;  // the path of the build the word-size probe chose
+  const wchar_t* packagePath;  // the path of the build the word-size probe chose
   // The tool's path beside the launcher where it was looked for and was not
   // a file; null where it was one, or where the launcher's folder is unknown.
   wchar_t* besideLauncher;

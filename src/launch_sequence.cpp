@@ -19,9 +19,9 @@ LaunchOutcome RunLaunchSequence(ConsoleOutput* output, PackageTools tools, const
   } else {
     WriteFormatted(output, "We are on a 32-bit OS.\n");
   }
-  const wchar_t* toolName = tool.path;
+  const wchar_t* packagePath = tool.path;
   const wchar_t* commandName = tool.commandName;
-  record->toolName = toolName;
+  record->packagePath = packagePath;
 
   // CreateProcessW may write into its command line, so it gets a heap copy
   // rather than the constant. It is never shortened: one too long for the
@@ -73,7 +73,7 @@ LaunchOutcome RunLaunchSequence(ConsoleOutput* output, PackageTools tools, const
   // Named by its full path, the tool comes from the package and never from
   // PATH; its command line starts with its command name, and no handle of
   // the launcher's reaches it.
-  wchar_t* toolPath = FindPackageTool(heap, directory, toolName, &record->besideLauncher);
+  wchar_t* toolPath = FindPackageTool(heap, directory, packagePath, &record->besideLauncher);
   record->toolPath = toolPath;
   if (toolPath == nullptr) {
     WriteFormatted(output, "Out of memory.\n");

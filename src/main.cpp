@@ -49,7 +49,7 @@ extern "C" [[noreturn]] void StartLauncherProcess() {
   // After every line, so the wait changes none of them, nor the status.
   WaitForKeyBeforeClosing(
       &output, DPLAUNCH_KEY_WAIT_RULE, outcome, &record,
-      record.toolName == tools.tool64.path ? tools.tool86.path : tools.tool64.path);
+      record.packagePath == tools.tool64.path ? tools.tool86.path : tools.tool64.path);
 #endif
   ReleaseLaunchRecord(&record);
   ExitProcess(SelectExitStatus(DPLAUNCH_EXIT_STATUS_RULE, outcome));

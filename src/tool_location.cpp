@@ -57,7 +57,7 @@ static bool ReadLauncherPath(HANDLE heap, wchar_t** path) {
 // path is asked about in its \\?\ form, which every NT takes here; the
 // process creation then judges the path as given. False means no storage
 // for that form.
-static bool AskIsFile(HANDLE heap, const wchar_t* path, bool* isFile) {
+static bool AskIsFileUnlessOutOfMemory(HANDLE heap, const wchar_t* path, bool* isFile) {
   const bool network = path[0] == L'\\' && path[1] == L'\\';
   const bool longForm = network && path[2] == L'?' && path[3] == L'\\';
   // A \\.\ path is as limited in length as a plain one.
@@ -81,7 +81,7 @@ static bool AskIsFile(HANDLE heap, const wchar_t* path, bool* isFile) {
   return true;
 }
 
-DWORD MeasureFolder(const wchar_t* path) {
+DWORD MeasureFolderLength(const wchar_t* path) {
   DWORD folderLength = 0;
   for (DWORD i = 0; path[i] != L'\0'; ++i) {
     if (path[i] == L'\\') {
@@ -91,7 +91,7 @@ DWORD MeasureFolder(const wchar_t* path) {
   return folderLength;
 }
 
-wchar_t* FindPackageTool(HANDLE heap, const wchar_t* currentDirectory, const wchar_t* toolName,
+wchar_t* FindPackageTool(HANDLE heap, const wchar_t* currentDirectory, const wchar_t* packagePath,
                          wchar_t** besideLauncher) {
   *besideLauncher = nullptr;
   // Out of storage on the way, nothing is started: falling back to the
@@ -101,17 +101,17 @@ wchar_t* FindPackageTool(HANDLE heap, const wchar_t* currentDirectory, const wch
     return nullptr;
   }
   if (launcherPath != nullptr) {
-    const DWORD folderLength = MeasureFolder(launcherPath);
+    const DWORD folderLength = MeasureFolderLength(launcherPath);
     if (folderLength == 0) {
       HeapFree(heap, 0, launcherPath);
     } else {
-      wchar_t* candidate = JoinFolderAndName(heap, launcherPath, folderLength, toolName);
+      wchar_t* candidate = JoinFolderAndName(heap, launcherPath, folderLength, packagePath);
       HeapFree(heap, 0, launcherPath);
       if (candidate == nullptr) {
         return nullptr;
       }
       bool isFile = false;
-      if (!AskIsFile(heap, candidate, &isFile)) {
+      if (!AskIsFileUnlessOutOfMemory(heap, candidate, &isFile)) {
         HeapFree(heap, 0, candidate);
         return nullptr;
       }
@@ -121,5 +121,6 @@ wchar_t* FindPackageTool(HANDLE heap, const wchar_t* currentDirectory, const wch
       *besideLauncher = candidate;
     }
   }
-  return JoinFolderAndName(heap, currentDirectory, MeasureWideString(currentDirectory), toolName);
+  return JoinFolderAndName(heap, currentDirectory, MeasureWideString(currentDirectory),
+                           packagePath);
 }

@@ -78,7 +78,7 @@ std::u16string RunInOwnWindow(KeyWaitRule rule = kKeyWaitAfterFailure,
   FlushConsoleOutput(&output);
   // The build the run did not choose, as the process entry passes it.
   const wchar_t* other =
-      record.toolName == tools.tool64.path ? tools.tool86.path : tools.tool64.path;
+      record.packagePath == tools.tool64.path ? tools.tool86.path : tools.tool64.path;
   WaitForKeyBeforeClosing(&output, rule, outcome, &record, other);
   ReleaseLaunchRecord(&record);
   FlushConsoleOutput(&output);
