@@ -40,7 +40,7 @@ class StressWine(unittest.TestCase):
         self.folder = tempfile.mkdtemp()
         self.addCleanup(shutil.rmtree, self.folder)
         tree = os.path.join(self.folder, "tree")
-        for path in ("scripts/stress-wine", "tests/windows/x_display.sh"):
+        for path in ("scripts/stress-wine", "scripts/lib/usage.sh", "tests/windows/x_display.sh"):
             os.makedirs(os.path.dirname(os.path.join(tree, path)), exist_ok=True)
             shutil.copy2(os.path.join(SOURCE, path), os.path.join(tree, path))
         self.write(os.path.join(tree, "scripts", "wine-tests"), WINE_TESTS)
