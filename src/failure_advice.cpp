@@ -64,9 +64,12 @@ static bool IsBelowTemporaryFolder(const wchar_t* folder) {
   if (length == 0 || length > MAX_PATH) {
     return false;
   }
-  // A failed query leaves the path as it was.
-  const DWORD shortLength = GetShortPathNameW(temporary, temporary, MAX_PATH + 1);
-  if (shortLength != 0 && shortLength <= MAX_PATH) {
+  // Each as it stands where it has no short form that fits.
+  WCHAR shortTemporary[MAX_PATH + 1];
+  const wchar_t* base = temporary;
+  const DWORD shortLength = GetShortPathNameW(temporary, shortTemporary, MAX_PATH + 1);
+  if (shortLength - 1 < MAX_PATH) {
+    base = shortTemporary;
     length = shortLength;
   }
   WCHAR shortFolder[MAX_PATH + 1];
@@ -74,13 +77,13 @@ static bool IsBelowTemporaryFolder(const wchar_t* folder) {
   if (GetShortPathNameW(folder, shortFolder, MAX_PATH + 1) - 1 < MAX_PATH) {
     inside = shortFolder;
   }
-  if (temporary[length - 1] == L'\\') {
+  if (base[length - 1] == L'\\') {
     --length;
   }
   // Below it, not the temporary folder itself: the folder goes on past the
   // backslash that follows the temporary folder's name.
   return MeasureWideString(inside) > length + 1 && inside[length] == L'\\' &&
-         IsSamePath(inside, temporary, static_cast<int>(length));
+         IsSamePath(inside, base, static_cast<int>(length));
 }
 
 // Whether the folder in path, folderLength characters that end in a

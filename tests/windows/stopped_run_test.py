@@ -102,11 +102,13 @@ def stop_half_way(number):
     server = read_pid(os.path.join(display_dir, "pid"))
     watcher = read_pid(os.path.join(display_dir, "watcher"))
     wine = processes_with(f"WINEPREFIX={prefix_dir}")
+    # Looked at before the signal: SIGKILL ends the run at once.
+    ended_before = run.poll() is not None
     try:
         os.killpg(run.pid, number)
     except ProcessLookupError:
         pass
-    if not started or run.poll() is not None:
+    if not started or ended_before:
         run.wait()
         return [f"no case under way to stop (status {run.returncode}, log {name}.log)"]
     if server is None or not wine:
