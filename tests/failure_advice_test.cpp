@@ -125,6 +125,22 @@ std::function<void(FakeKernel&)> FailToStart(DWORD code) {
   };
 }
 
+// The tool beside a launcher in a folder of C:\ named by length letters,
+// and where it is found there.
+std::u16string LongFolderTool(std::size_t length) {
+  return u"C:\\" + std::u16string(length, u'f') + u"\\dpinst64.exe";
+}
+
+// The tool found beside the launcher by LongFolderTool(length), its start
+// failing with code.
+std::function<void(FakeKernel&)> FindInLongFolder(std::size_t length, DWORD code) {
+  return [length, code](FakeKernel& fake) {
+    FailToStart(code)(fake);
+    fake.launcherPath = u"C:\\" + std::u16string(length, u'f') + u"\\dplaunch.exe";
+    fake.files[LongFolderTool(length)] = FILE_ATTRIBUTE_ARCHIVE;
+  };
+}
+
 const std::u16string kTemp = u"C:\\Users\\Ann\\AppData\\Local\\Temp\\";
 const std::u16string kZipFolder = kTemp + u"Temp1_driver.zip";
 const std::u16string kSystemTool = u"C:\\Windows\\system32\\dpinst64.exe";
@@ -431,38 +447,14 @@ const AdviceCase kAdviceCases[] = {
      StartFailed(u"BE") + NotStarted(kPackageTool, u"")},
     // Found beside the launcher, a path of 260 that Windows refuses, with
     // what each Windows says of it; one of 259 is no path too long.
-    {"FoundButRefusedAsNotFound",
-     [](FakeKernel& f) {
-       FailToStart(2)(f);
-       const std::u16string folder = u"C:\\" + std::u16string(244, u'f') + u"\\";
-       f.launcherPath = folder + u"dplaunch.exe";
-       f.files[folder + u"dpinst64.exe"] = FILE_ATTRIBUTE_ARCHIVE;
-     },
-     StartFailed(u"2") + TooLong(u"C:\\" + std::u16string(244, u'f') + u"\\dpinst64.exe")},
-    {"FoundButRefusedAsAnInvalidName",
-     [](FakeKernel& f) {
-       FailToStart(ERROR_INVALID_NAME)(f);
-       const std::u16string folder = u"C:\\" + std::u16string(300, u'f') + u"\\";
-       f.launcherPath = folder + u"dplaunch.exe";
-       f.files[folder + u"dpinst64.exe"] = FILE_ATTRIBUTE_ARCHIVE;
-     },
-     StartFailed(u"7B") + TooLong(u"C:\\" + std::u16string(300, u'f') + u"\\dpinst64.exe")},
-    {"FoundButRefusedAsTooLong",
-     [](FakeKernel& f) {
-       FailToStart(ERROR_FILENAME_EXCED_RANGE)(f);
-       const std::u16string folder = u"C:\\" + std::u16string(244, u'f') + u"\\";
-       f.launcherPath = folder + u"dplaunch.exe";
-       f.files[folder + u"dpinst64.exe"] = FILE_ATTRIBUTE_ARCHIVE;
-     },
-     StartFailed(u"CE") + TooLong(u"C:\\" + std::u16string(244, u'f') + u"\\dpinst64.exe")},
-    {"FoundByAPathOf259",
-     [](FakeKernel& f) {
-       FailToStart(2)(f);
-       const std::u16string folder = u"C:\\" + std::u16string(243, u'f') + u"\\";
-       f.launcherPath = folder + u"dplaunch.exe";
-       f.files[folder + u"dpinst64.exe"] = FILE_ATTRIBUTE_ARCHIVE;
-     },
-     StartFailed(u"2") + NotStarted(u"C:\\" + std::u16string(243, u'f') + u"\\dpinst64.exe", u"")},
+    {"FoundButRefusedAsNotFound", FindInLongFolder(244, ERROR_FILE_NOT_FOUND),
+     StartFailed(u"2") + TooLong(LongFolderTool(244))},
+    {"FoundButRefusedAsAnInvalidName", FindInLongFolder(300, ERROR_INVALID_NAME),
+     StartFailed(u"7B") + TooLong(LongFolderTool(300))},
+    {"FoundButRefusedAsTooLong", FindInLongFolder(244, ERROR_FILENAME_EXCED_RANGE),
+     StartFailed(u"CE") + TooLong(LongFolderTool(244))},
+    {"FoundByAPathOf259", FindInLongFolder(243, ERROR_FILE_NOT_FOUND),
+     StartFailed(u"2") + NotStarted(LongFolderTool(243), u"")},
     {"OutOfMemory", [](FakeKernel& f) { f.allocationsAllowed = 0; },
      u"Out of memory.\r\nToo little memory: close other programs and try again.\r\n"},
     {"OutOfMemoryForTheToolPath", [](FakeKernel& f) { f.allocationsAllowed = 1; },

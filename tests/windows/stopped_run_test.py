@@ -20,29 +20,12 @@ import unittest
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "wine"))
 
 import harness  # noqa: E402
-from x_display_test import alive  # noqa: E402
+from x_display_test import alive, processes_with  # noqa: E402
 
 SOURCE = ""
 STAND_INS = ""
 EXE = ""
 WORK = ""
-
-
-def processes_with(setting):
-    """The processes whose environment holds SETTING (NAME=VALUE) whole."""
-    found = []
-    wanted = setting.encode()
-    for name in os.listdir("/proc"):
-        if not name.isdigit() or not alive(name):
-            continue
-        try:
-            with open(f"/proc/{name}/environ", "rb") as stream:
-                environment = stream.read().split(b"\0")
-        except OSError:
-            continue
-        if wanted in environment:
-            found.append(int(name))
-    return found
 
 
 def wait_for(condition, seconds):

@@ -12,27 +12,11 @@ import tempfile
 import time
 import unittest
 
+from x_display_test import processes_with
+
 SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 # Records its arguments, a line a run, and ends with STATUS.
 WINE_TESTS = '#!/bin/sh\necho "$*" >>"$STRESS_RECORD"\nexit "$STRESS_STATUS"\n'
-
-
-def marked(setting):
-    """The live processes whose environment holds SETTING (NAME=VALUE)."""
-    found = []
-    for name in os.listdir("/proc"):
-        if not name.isdigit():
-            continue
-        try:
-            with open(f"/proc/{name}/environ", "rb") as stream:
-                environment = stream.read().split(b"\0")
-            with open(f"/proc/{name}/stat", encoding="ascii", errors="replace") as stream:
-                state = stream.read().split(")")[-1].split()[0]
-        except OSError:
-            continue
-        if setting.encode() in environment and state != "Z":
-            found.append(int(name))
-    return found
 
 
 class StressWine(unittest.TestCase):
@@ -68,7 +52,7 @@ class StressWine(unittest.TestCase):
         os.chmod(path, 0o755)
 
     def end_what_is_left(self):
-        for pid in marked(self.mark):
+        for pid in processes_with(self.mark):
             try:
                 os.kill(pid, signal.SIGKILL)
             except ProcessLookupError:
@@ -78,9 +62,9 @@ class StressWine(unittest.TestCase):
         """What of the run still runs, once its processes have had a while
         to end."""
         deadline = time.monotonic() + 10
-        while marked(self.mark) and time.monotonic() < deadline:
+        while processes_with(self.mark) and time.monotonic() < deadline:
             time.sleep(0.1)
-        return marked(self.mark)
+        return processes_with(self.mark)
 
     def test_runs_count_and_leave_nothing(self):
         suites = [

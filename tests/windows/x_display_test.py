@@ -43,6 +43,23 @@ def group_members(group):
     return members
 
 
+def processes_with(setting):
+    """The live processes whose environment holds SETTING (NAME=VALUE) whole."""
+    found = []
+    wanted = setting.encode()
+    for name in os.listdir("/proc"):
+        if not name.isdigit() or not alive(name):
+            continue
+        try:
+            with open(f"/proc/{name}/environ", "rb") as stream:
+                environment = stream.read().split(b"\0")
+        except OSError:
+            continue
+        if wanted in environment:
+            found.append(int(name))
+    return found
+
+
 def alive(pid):
     # A process that ended but is not yet reaped still counts as gone.
     try:
