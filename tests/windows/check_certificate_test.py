@@ -29,7 +29,9 @@ def new_key():
     return rsa.generate_private_key(public_exponent=65537, key_size=2048)
 
 
-def new_certificate(key, name, valid_from, valid_to):
+def new_certificate(key, name, valid_from, valid_to, digest=hashes.SHA256()):
+    """A certificate of KEY, signed by itself with DIGEST (None for a key
+    that takes none, as Ed25519)."""
     subject = x509.Name([x509.NameAttribute(NameOID.COMMON_NAME, name)])
     return (
         x509.CertificateBuilder()
@@ -39,7 +41,7 @@ def new_certificate(key, name, valid_from, valid_to):
         .serial_number(x509.random_serial_number())
         .not_valid_before(valid_from)
         .not_valid_after(valid_to)
-        .sign(key, hashes.SHA256())
+        .sign(key, digest)
     )
 
 
@@ -109,21 +111,11 @@ class CheckCertificateTest(unittest.TestCase):
             "; sign with an RSA key: Windows 2000 and XP cannot check any other signature, "
             "and Smart App Control on Windows 11 takes RSA signatures alone"
         )
-        for kind, key in (
-            ("an EC (ECDSA) key", ec.generate_private_key(ec.SECP256R1())),
-            ("an Ed25519 key", ed25519.Ed25519PrivateKey.generate()),
+        for kind, key, digest in (
+            ("an EC (ECDSA) key", ec.generate_private_key(ec.SECP256R1()), hashes.SHA256()),
+            ("an Ed25519 key", ed25519.Ed25519PrivateKey.generate(), None),
         ):
-            subject = x509.Name([x509.NameAttribute(NameOID.COMMON_NAME, "curve")])
-            valid = (
-                x509.CertificateBuilder()
-                .subject_name(subject)
-                .issuer_name(subject)
-                .public_key(key.public_key())
-                .serial_number(x509.random_serial_number())
-                .not_valid_before(NOW - HOUR)
-                .not_valid_after(NOW + YEAR)
-                .sign(key, None if kind == "an Ed25519 key" else hashes.SHA256())
-            )
+            valid = new_certificate(key, "curve", NOW - HOUR, NOW + YEAR, digest)
             certificate = self.write("curve.pem", pem(valid))
             key_file = self.write(
                 "curve.key",
