@@ -9,7 +9,7 @@
 #include "default_tools.h"
 #include "fake_kernel.h"
 #include "key_wait.h"
-#include "launch_sequence.h"
+#include "launcher_run.h"
 
 namespace {
 
@@ -67,21 +67,10 @@ std::u16string NotStarted(const std::u16string& path, const std::u16string& caus
 }
 
 // As the process entry of a launcher that waits after a failure runs it,
-// in a console window of its own: the sequence, the wait, the record
-// released. What the console shows.
+// in a console window of its own. What the console shows.
 std::u16string RunInOwnWindow(KeyWaitRule rule = kKeyWaitAfterFailure,
                               const PackageTools& tools = kDefaultTools) {
-  ConsoleOutput output;
-  OpenConsoleOutput(&output, kFileTextLatin1);
-  LaunchRecord record;
-  const LaunchOutcome outcome = RunLaunchSequence(&output, tools, L"", &record);
-  FlushConsoleOutput(&output);
-  // The build the run did not choose, as the process entry passes it.
-  const wchar_t* other =
-      record.packagePath == tools.tool64.path ? tools.tool86.path : tools.tool64.path;
-  WaitForKeyBeforeClosing(&output, rule, outcome, &record, other);
-  ReleaseLaunchRecord(&record);
-  FlushConsoleOutput(&output);
+  RunAsProcessEntry(kFileTextLatin1, L"", tools, rule);
   return Fake().consoleWritten;
 }
 

@@ -10,6 +10,7 @@
 
 #include "default_tools.h"
 #include "fake_kernel.h"
+#include "launcher_run.h"
 
 namespace {
 
@@ -19,17 +20,10 @@ const std::string k32Bit = "We are on a 32-bit OS.\r\n";
 const std::string kStarted = "CreateProcess succeeded\r\n";
 const std::string kFinished = "Process finished.\r\n";
 
-// As the process entry runs it: output opened, the sequence, output
-// flushed, the record released.
+// As the process entry of a launcher that never waits runs it.
 LaunchOutcome RunLauncher(const wchar_t* arguments = L"",
                           const PackageTools& tools = kDefaultTools) {
-  ConsoleOutput output;
-  OpenConsoleOutput(&output, kFileTextLatin1);
-  LaunchRecord record;
-  const LaunchOutcome outcome = RunLaunchSequence(&output, tools, arguments, &record);
-  FlushConsoleOutput(&output);
-  ReleaseLaunchRecord(&record);
-  return outcome;
+  return RunAsProcessEntry(kFileTextLatin1, arguments, tools, kKeyWaitNever);
 }
 
 class LaunchSequenceTest : public ::testing::Test {

@@ -14,8 +14,7 @@
 #include "default_tools.h"
 #include "exit_status.h"
 #include "fake_kernel.h"
-#include "key_wait.h"
-#include "launch_sequence.h"
+#include "launcher_run.h"
 
 namespace {
 
@@ -69,12 +68,7 @@ std::vector<std::string> ShownLines(const std::string& output) {
 
 std::string RunToFile(FileText text, const wchar_t* arguments, ExitStatusRule status,
                       DWORD expectedStatus) {
-  ConsoleOutput output;
-  OpenConsoleOutput(&output, text);
-  LaunchRecord record;
-  const LaunchOutcome outcome = RunLaunchSequence(&output, kDefaultTools, arguments, &record);
-  FlushConsoleOutput(&output);
-  ReleaseLaunchRecord(&record);
+  const LaunchOutcome outcome = RunAsProcessEntry(text, arguments, kDefaultTools, kKeyWaitNever);
   EXPECT_EQ(SelectExitStatus(status, outcome), expectedStatus);
   return Fake().written;
 }
@@ -91,15 +85,7 @@ std::string RunInOwnWindow(const std::u16string& folder, const std::u16string& d
   fake.createProcessError = ERROR_FILE_NOT_FOUND;
   fake.launcherPath = folder + u"dplaunch.exe";
   fake.currentDirectory = directory;
-  ConsoleOutput output;
-  OpenConsoleOutput(&output, kFileTextLatin1);
-  LaunchRecord record;
-  const LaunchOutcome outcome = RunLaunchSequence(&output, kDefaultTools, L"", &record);
-  FlushConsoleOutput(&output);
-  WaitForKeyBeforeClosing(&output, kKeyWaitAfterFailure, outcome, &record,
-                          kDefaultTools.tool86.path);
-  ReleaseLaunchRecord(&record);
-  FlushConsoleOutput(&output);
+  RunAsProcessEntry(kFileTextLatin1, L"", kDefaultTools, kKeyWaitAfterFailure);
   return ToBytes(Fake().consoleWritten);
 }
 

@@ -617,6 +617,11 @@ def configure_folder(folder, preset, arguments):
         os.fsencode(part)
         for part in ["cmake", "--preset", preset, "-S", SOURCE, "-B", folder, *arguments]
     ]
+    return run_folded(command)
+
+
+def run_folded(command):
+    """(exit status, what COMMAND said, white space folded)."""
     result = subprocess.run(command, capture_output=True, check=False)
     said = (result.stdout + result.stderr).decode("utf-8", "replace")
     return result.returncode, " ".join(said.split())
@@ -628,9 +633,7 @@ def build_folder(folder):
     command = ["cmake", "--build", folder]
     if os.path.exists(os.path.join(folder, "dplaunch.rc")):
         command += ["--target", "release"]
-    result = subprocess.run(command, capture_output=True, check=False)
-    said = (result.stdout + result.stderr).decode("utf-8", "replace")
-    return result.returncode, " ".join(said.split())
+    return run_folded(command)
 
 
 def shipped(folder):
