@@ -3,6 +3,10 @@
 # stale.
 
 include(${CMAKE_CURRENT_LIST_DIR}/SigningPython.cmake)
+# The texts of the settings are checked and composed by the package's
+# settings modules while configuring: a change to them configures again.
+file(GLOB dplaunch_settings_modules ${PROJECT_SOURCE_DIR}/tools/dplaunch_tools/settings/*.py)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${dplaunch_settings_modules})
 
 # Each launcher's requestedExecutionLevel and its wait for a key, apart:
 # a person double-clicks dplaunch.exe, which Windows then starts elevated
@@ -70,7 +74,8 @@ function(dplaunch_rc_values out variable text)
   cmake_parse_arguments(PARSE_ARGV 3 rc "" "" "FIELDS;DERIVED")
   file(WRITE ${dplaunch_branding_dir}/${variable}.txt "${text}")
   execute_process(
-    COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/rc_literal.py ${variable}
+    COMMAND ${DPLAUNCH_WITH_PYTHON_PACKAGE} ${Python3_EXECUTABLE} -m dplaunch_tools.settings.field_text
+            ${variable}
             ${dplaunch_branding_dir}/${variable}.txt ${rc_DERIVED}
     OUTPUT_VARIABLE literal ERROR_VARIABLE reason RESULT_VARIABLE status)
   if(NOT status EQUAL 0)
@@ -134,7 +139,8 @@ set(DPLAUNCH_TOOL_86 "dpinst86.exe" CACHE STRING
 function(dplaunch_check_tool variable)
   file(WRITE ${dplaunch_branding_dir}/${variable}.txt "${${variable}}")
   execute_process(
-    COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/tool_name.py ${variable}
+    COMMAND ${DPLAUNCH_WITH_PYTHON_PACKAGE} ${Python3_EXECUTABLE} -m dplaunch_tools.settings.tool_name
+            ${variable}
             ${dplaunch_branding_dir}/${variable}.txt
     OUTPUT_VARIABLE lines ERROR_VARIABLE reason RESULT_VARIABLE status)
   if(NOT status EQUAL 0)

@@ -9,35 +9,6 @@ set(CMAKE_CXX_STANDARD_LIBRARIES "")
 
 set(DPLAUNCH_VERSION_QUAD ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.0)
 
-# What sets a launcher apart from one that exits with 0, passes nothing on,
-# writes a byte per unit, runs as its caller and never waits, in words for
-# its version resource; empty for such a launcher.
-function(dplaunch_describe_build description_out exit_status forward file_text level wait)
-  set(words)
-  if(exit_status STREQUAL "tool")
-    list(APPEND words "exit status: tool")
-  elseif(exit_status STREQUAL "installer")
-    # Worded without the setup words that Windows looks for.
-    list(APPEND words "exit status: 0, 3010 or 1603")
-  endif()
-  if(forward)
-    list(APPEND words "arguments passed on")
-  endif()
-  if(file_text STREQUAL "utf-8")
-    list(APPEND words "files and pipes: UTF-8")
-  endif()
-  if(NOT level STREQUAL "asInvoker")
-    list(APPEND words "execution level: ${level}")
-  endif()
-  if(wait STREQUAL "after-failure")
-    list(APPEND words "waits for a key after a failure")
-  elseif(wait STREQUAL "always")
-    list(APPEND words "waits for a key")
-  endif()
-  list(JOIN words "; " description)
-  set(${description_out} "${description}" PARENT_SCOPE)
-endfunction()
-
 # The image's options: a small self-contained program. No C or C++ runtime
 # is linked: nothing runs before the entry, nothing imports more than
 # KERNEL32.dll, and a call that the compiler emits on its own (memset,
@@ -106,26 +77,11 @@ endif()
 if(NOT DPLAUNCH_DEPLOY_WAIT_FOR_KEY STREQUAL "never")
   string(APPEND dplaunch_folder_suffix "-deploy-wait-${DPLAUNCH_DEPLOY_WAIT_FOR_KEY}")
 endif()
-# Each tool that the build names otherwise: its label and its name, escaped,
-# for the Comments; and, as names would not keep a file name readable, the
-# start of their digest for the ZIP's name, which still tells two builds
-# apart.
-set(dplaunch_tools_comment "")
-foreach(bits 64 86)
-  if(NOT DPLAUNCH_TOOL_${bits}_PATH STREQUAL "dpinst${bits}.exe")
-    string(REGEX REPLACE "^L\"(.*)\"$" "\\1" escaped "${DPLAUNCH_TOOL_${bits}_LITERAL}")
-    if(bits STREQUAL "64")
-      set(label "64-bit tool: ")
-    else()
-      set(label "32-bit tool: ")
-    endif()
-    if(NOT dplaunch_tools_comment STREQUAL "")
-      string(APPEND dplaunch_tools_comment "; ")
-    endif()
-    string(APPEND dplaunch_tools_comment "${label}${escaped}")
-  endif()
-endforeach()
-if(NOT dplaunch_tools_comment STREQUAL "")
+# As tool names would not keep a file name readable, a build that names
+# other tools gets the start of their digest in the ZIP's name, which still
+# tells two builds apart.
+if(NOT DPLAUNCH_TOOL_64_PATH STREQUAL "dpinst64.exe" OR
+   NOT DPLAUNCH_TOOL_86_PATH STREQUAL "dpinst86.exe")
   string(SHA256 digest "${DPLAUNCH_TOOL_64_PATH}\n${DPLAUNCH_TOOL_86_PATH}")
   string(SUBSTRING "${digest}" 0 8 digest)
   string(APPEND dplaunch_folder_suffix "-tools-${digest}")
@@ -146,13 +102,15 @@ set(dplaunch_time_depends)
 if(dplaunch_sign_credentials)
   set(dplaunch_time_file ${CMAKE_BINARY_DIR}/source-time.txt)
   add_custom_target(dplaunch_source_time
-    COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/source_time.py ${PROJECT_SOURCE_DIR}
+    COMMAND ${DPLAUNCH_WITH_PYTHON_PACKAGE} ${Python3_EXECUTABLE} -m dplaunch_tools.release.source_time
+            ${PROJECT_SOURCE_DIR}
             ${dplaunch_time_file}
     BYPRODUCTS ${dplaunch_time_file}
     VERBATIM)
   set(dplaunch_time_depends dplaunch_source_time ${dplaunch_time_file})
 endif()
 
+set(dplaunch_signing ${PROJECT_SOURCE_DIR}/tools/dplaunch_tools/signing)
 # dplaunch_add_launcher(NAME OTHER EXIT_STATUS FORWARD FILE_TEXT LEVEL WAIT):
 # NAME.exe in the build folder, linked as NAME.exe in unsigned/ with its own
 # manifest and version resource, then signed, or copied when no signing is
@@ -163,20 +121,22 @@ function(dplaunch_add_launcher name other exit_status forward file_text level wa
   set(DPLAUNCH_MANIFEST ${CMAKE_BINARY_DIR}/${name}.manifest)
   set(DPLAUNCH_LAUNCHER_LEVEL ${level})
   configure_file(${PROJECT_SOURCE_DIR}/resources/dplaunch.manifest.in ${DPLAUNCH_MANIFEST} @ONLY)
-  dplaunch_describe_build(description "${exit_status}" "${forward}" "${file_text}" "${level}"
-    "${wait}")
-  set(launcher_rc_values "${dplaunch_rc_branding}")
-  if(NOT dplaunch_tools_comment STREQUAL "")
-    # Last, after a label that no name can hold (Windows takes no ":" in
-    # one), so that a reader finds each name whole, whatever it holds.
-    if(NOT description STREQUAL "")
-      string(APPEND description "; ")
-    endif()
-    string(APPEND launcher_rc_values
-      "      VALUE \"Comments\", L\"${description}${dplaunch_tools_comment}\"\n")
-  elseif(NOT description STREQUAL "")
-    string(APPEND launcher_rc_values "      VALUE \"Comments\", \"${description}\"\n")
+  # What sets the launcher apart from the defaults, and the tools it names
+  # otherwise, in the words of its version resource's Comments.
+  if(forward)
+    set(forward_switch ON)
+  else()
+    set(forward_switch OFF)
   endif()
+  execute_process(
+    COMMAND ${DPLAUNCH_WITH_PYTHON_PACKAGE} ${Python3_EXECUTABLE} -m dplaunch_tools.settings.comments
+            ${exit_status} ${forward_switch} ${file_text} ${level} ${wait}
+            ${dplaunch_branding_dir}/DPLAUNCH_TOOL_64.txt ${dplaunch_branding_dir}/DPLAUNCH_TOOL_86.txt
+    OUTPUT_VARIABLE comments ERROR_VARIABLE reason RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "dplaunch: the Comments of ${name}.exe: ${reason}")
+  endif()
+  set(launcher_rc_values "${dplaunch_rc_branding}${comments}")
   set(rc ${CMAKE_BINARY_DIR}/${name}.rc)
   configure_file(${PROJECT_SOURCE_DIR}/resources/dplaunch.rc.in ${rc} @ONLY)
   set_property(SOURCE ${rc} APPEND PROPERTY OBJECT_DEPENDS ${DPLAUNCH_MANIFEST})
@@ -218,7 +178,8 @@ function(dplaunch_add_launcher name other exit_status forward file_text level wa
   set(out ${CMAKE_BINARY_DIR}/${name}.exe)
   add_custom_command(
     OUTPUT ${out}
-    COMMAND ${PROJECT_SOURCE_DIR}/cmake/sign_launcher.sh "${dplaunch_signing_python}"
+    COMMAND ${DPLAUNCH_WITH_PYTHON_PACKAGE} ${dplaunch_signing}/sign_launcher.sh
+            "${dplaunch_signing_python}"
             "${DPLAUNCH_OSSLSIGNCODE}" $<TARGET_FILE:${target}_unsigned> ${out} ${DPLAUNCH_RELEASE_ZIP}
             ${DPLAUNCH_RELEASE_SUMS} ${CMAKE_BINARY_DIR}/${other}.exe ${dplaunch_branding_dir}
             "${dplaunch_time_file}" "${DPLAUNCH_SIGN_TIMESTAMP_URL}"
@@ -226,9 +187,9 @@ function(dplaunch_add_launcher name other exit_status forward file_text level wa
     DEPENDS ${target}_unsigned $<TARGET_FILE:${target}_unsigned> ${dplaunch_sign_paths}
             ${CMAKE_BINARY_DIR}/signing-inputs.txt ${dplaunch_branding_dir}/signed-name.txt
             ${dplaunch_branding_dir}/signed-url.txt ${dplaunch_time_depends}
-            ${PROJECT_SOURCE_DIR}/cmake/sign_launcher.sh
-            ${PROJECT_SOURCE_DIR}/cmake/check_certificate.py
-            ${PROJECT_SOURCE_DIR}/cmake/unicode_program_name.py
+            ${dplaunch_signing}/sign_launcher.sh ${dplaunch_signing}/certificate_check.py
+            ${dplaunch_signing}/program_name.py ${dplaunch_signing}/signature.py
+            ${PROJECT_SOURCE_DIR}/tools/dplaunch_tools/pe/file.py
     COMMENT "${comment}"
     VERBATIM)
   add_custom_target(${target} ALL DEPENDS ${out})

@@ -10,7 +10,7 @@ import tempfile
 import unittest
 from unittest import mock
 
-import harness
+from dplaunch_tools.wine import harness
 
 FAULT = "ERROR: CreateProcess(): 0x54F: Internal error.\r\n"
 OTHER_FAILURE = "ERROR: CreateProcess(): 0x2: File not found.\r\n"

@@ -6,7 +6,6 @@ that every case makes."""
 import contextlib
 import io
 import os
-import runpy
 import shutil
 import sys
 import tempfile
@@ -14,9 +13,10 @@ import types
 import unittest
 from unittest import mock
 
-import harness
-import suite as wine_suite
-from wine_case import WineCase
+from dplaunch_tools.wine import harness
+from dplaunch_tools.wine import runner
+from dplaunch_tools.wine import suite as wine_suite
+from dplaunch_tools.wine.wine_case import WineCase
 
 # What a stand-in case does on each prefix: "pass", "fail" (inside its
 # subTest), "error" (an exception inside it), "setup" (an error in setUp,
@@ -371,10 +371,9 @@ class SuiteTest(unittest.TestCase):
 
 
 def load_command():
-    """The names scripts/wine-tests defines, run as a module rather than a
-    script, to call its main() with the cases stood in for."""
-    path = os.path.join(os.path.dirname(__file__), "..", "..", "scripts", "wine-tests")
-    return runpy.run_path(path, run_name="wine_tests_command")
+    """The names that the body of scripts/wine-tests defines, to call its
+    main() with the cases stood in for."""
+    return vars(runner)
 
 
 def run_main(command, argv):

@@ -7,9 +7,8 @@ import signal
 import subprocess
 import time
 
-import expected
-import harness
-from wine_case import WineCase
+from dplaunch_tools.wine import expected, harness
+from dplaunch_tools.wine.wine_case import WineCase
 
 
 class Inheritance(WineCase):

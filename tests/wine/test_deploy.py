@@ -5,9 +5,8 @@ import os
 import shutil
 import subprocess
 
-from test_runs import check_arguments_passed_on
-from test_status import check_exit_status
-from wine_case import WineCase
+from dplaunch_tools.wine.checks import check_arguments_passed_on, check_exit_status
+from dplaunch_tools.wine.wine_case import WineCase
 
 NSIS_SCRIPT = r"""Unicode true
 OutFile "deployer.exe"

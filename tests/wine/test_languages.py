@@ -4,10 +4,9 @@ starts, so each language runs on a server of its own."""
 import os
 import subprocess
 
-import expected
-import harness
-from test_runs import check_tool_fails
-from wine_case import WineCase
+from dplaunch_tools.wine import expected, harness
+from dplaunch_tools.wine.checks import check_tool_fails
+from dplaunch_tools.wine.wine_case import WineCase
 
 # Each language, what its texts must hold for the case to prove anything
 # (latin1: a letter from U+0080 to U+00FF, which stays that byte; beyond:

@@ -3,9 +3,8 @@ directory, and nowhere else, however the launcher was started."""
 import os
 import shutil
 
-import expected
-import harness
-from wine_case import WineCase
+from dplaunch_tools.wine import expected, harness
+from dplaunch_tools.wine.wine_case import WineCase
 
 
 class ToolLocations(WineCase):

@@ -3,9 +3,8 @@ pipes, redirected as a deployment script redirects it, in languages whose
 letters lie beyond Latin-1."""
 import os
 
-import expected
-import harness
-from wine_case import WineCase
+from dplaunch_tools.wine import expected, harness
+from dplaunch_tools.wine.wine_case import WineCase
 
 LANGUAGES = ["ru_RU.UTF-8", "zh_CN.UTF-8"]
 

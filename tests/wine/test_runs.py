@@ -1,10 +1,8 @@
 """Normal runs, exit codes and arguments: what a run writes, to a file and
 to a pipe, and what reaches the tool."""
-import os
-
-import expected
-import harness
-from wine_case import WineCase
+from dplaunch_tools.wine import expected
+from dplaunch_tools.wine.checks import check_arguments_passed_on, check_tool_fails
+from dplaunch_tools.wine.wine_case import WineCase
 
 
 class NormalRuns(WineCase):
@@ -58,42 +56,6 @@ class ArgumentsIgnored(WineCase):
                 self.expect_record(run, f"command-line={self.tool_command}", f"bits={self.bits}")
 
 
-def passed_on_rows(tool):
-    """The launcher's command line, set exactly by a parent, and the tool's:
-    quotes, double and trailing blanks, a tab after the name, letters beyond
-    Latin-1 reach it character for character; nothing after the name,
-    however many blanks, leaves the bare name."""
-    return [
-        (
-            '"dplaunch.exe" /S /SA\t"/PATH C:\\My Drivers"  /q  ',
-            f'{tool} /S /SA\t"/PATH C:\\My Drivers"  /q  ',
-        ),
-        ("dplaunch.exe\t \t/S \u0436 d\u00e9j\u00e0", f"{tool} /S \u0436 d\u00e9j\u00e0"),
-        ('"dplaunch.exe"""/S"', f'{tool} ""/S"'),
-        ('"dplaunch.exe"   ', tool),
-    ]
-
-
-def check_arguments_passed_on(case, launcher):
-    rows = [
-        (f"arguments passed on: [{given}]", given, want)
-        for given, want in passed_on_rows(case.tool_command)
-    ]
-    for name, given, want in case.rows(rows):
-        with case.subTest(name):
-            folder = case.package("arguments-passed-on", launcher)
-            harness.add_parent(case.suite, folder)
-            run = case.start(
-                folder,
-                "wine",
-                "handle_parent.exe",
-                "dplaunch.exe",
-                env={"PARENT_COMMAND_LINE": given},
-            )
-            case.expect_run(run, expected.normal_run(case.bits), status=0)
-            case.expect_record(run, f"command-line={want}", f"bits={case.bits}")
-
-
 class ArgumentsPassedOn(WineCase):
     def setUp(self):
         if not self.suite.forward:
@@ -109,33 +71,3 @@ class ToolFailures(WineCase):
 
     def test_tool_not_a_program(self):
         check_tool_fails(self, "broken", "")
-
-
-# How the tool fails to start: the case's name and folder, and the system
-# error code the start gives.
-TOOL_FAILURES = {
-    "missing": ("tool missing", "tool-missing", 2),
-    "broken": ("tool not a program", "tool-not-a-program", 193),
-}
-
-
-def check_tool_fails(case, failure, label):
-    """The launcher reports the failed start in the system's words and
-    starts nothing else. LABEL names a variant, such as a language. True
-    when the case ran and passed."""
-    name, folder_name, code = TOOL_FAILURES[failure]
-    if label:
-        name, folder_name = f"{name} ({label})", f"{folder_name}-{label}"
-    for (name,) in case.rows([(name,)]):
-        with case.subTest(name):
-            folder = case.package(folder_name)
-            tool = os.path.join(folder, case.tool_file)
-            if failure == "missing":
-                os.remove(tool)
-            else:
-                harness.break_file(tool)
-            run = case.launch(folder)
-            case.expect_run(run, expected.failed_start(case.suite, code))
-            case.expect_no_tool(run, "the other build was started")
-            return True
-    return False

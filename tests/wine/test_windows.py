@@ -8,9 +8,8 @@ opens no console window without one."""
 import os
 import shutil
 
-import expected
-import harness
-from wine_case import WineCase
+from dplaunch_tools.wine import expected, harness
+from dplaunch_tools.wine.wine_case import WineCase
 
 WAIT_LINE = b"Press any key to close this window.\n"
 GET_PACKAGE_AGAIN = b"Download or extract the whole driver package again.\n"

@@ -6,9 +6,11 @@ expected passes; and the screen expected of lines, row by row."""
 import types
 import unittest
 
-import expected
-import test_windows
-from wine_case import WineCase
+from dplaunch_tools.wine import expected
+from dplaunch_tools.wine.suite import load_cases
+from dplaunch_tools.wine.wine_case import WineCase
+
+test_windows = load_cases("test_windows")
 
 LINES = b"We are on a 64-bit OS.\nNo process created\n"
 SOUND = [
