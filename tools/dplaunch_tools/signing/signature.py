@@ -1,17 +1,19 @@
-"""python3 -m dplaunch_tools.signing.signature EXE [FIELD]: the one reader of
-a PE file's Authenticode signature, which the signing step, its checks and
-scripts/inspect build on. Run, it prints what EXE's signature says,
-read from the file's own certificate table: as a JSON object, or FIELD's
-text alone (UTF-8, exactly as stored). The fields: signer (the signing
-certificate's subject), program_name and program_name_form (the SpcString
-form it is stored in: "unicode", the BMPString that Windows shows as
-written, or "ascii", whose bytes Windows takes one letter each),
+"""The one reader of a PE file's Authenticode signature, which the signing
+step, its checks and scripts/inspect build on.
+
+python3 -m dplaunch_tools.signing.signature EXE [FIELD] prints what EXE's
+signature says, read from the file's own certificate table: as a JSON
+object, or FIELD's text alone (UTF-8, exactly as stored). The fields: signer
+(the signing certificate's subject), program_name and program_name_form (the
+SpcString form it is stored in: "unicode", the BMPString that Windows shows
+as written, or "ascii", whose bytes Windows takes one letter each),
 program_name_bytes (the stored bytes, in hexadecimal), url, signing_time
 (UTC, ISO 8601) and timestamped ("yes" or "no"). Exits 1 when FIELD is not
 there, 2 when EXE carries no signature that can be read. Needs Python's
 asn1crypto (Debian's python3-asn1crypto)."""
 
 from asn1crypto import cms
+
 from dplaunch_tools.pe.file import (
     DIRECTORY_CERTIFICATES,
     Unreadable,
