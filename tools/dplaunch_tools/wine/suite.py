@@ -138,10 +138,10 @@ def load_cases(name):
     """The module of cases NAME: the one loaded already, or CASES/NAME.py."""
     if name in sys.modules:
         return sys.modules[name]
-    spec = importlib.util.spec_from_file_location(name, os.path.join(CASES, f"{name}.py"))
-    module = importlib.util.module_from_spec(spec)
+    found = importlib.util.spec_from_file_location(name, os.path.join(CASES, f"{name}.py"))
+    module = importlib.util.module_from_spec(found)
     sys.modules[name] = module
-    spec.loader.exec_module(module)
+    found.loader.exec_module(module)
     return module
 
 
