@@ -64,7 +64,7 @@ def main():
     certificate = x509.Certificate.load(der)
     with open(key_path, "rb") as stream:
         key = serialization.load_pem_private_key(stream.read(), None)
-    checksum, entry, offset, _ = pe_signature.find_certificate_table(image)
+    checksum, entry, offset = pe_signature.find_certificate_table(image)
     info = pe_signature.read_signature(image)
     signed_data = info["content"]
     signer = signed_data["signer_infos"][0]

@@ -64,7 +64,8 @@ class OpusInfoAttribute(core.Sequence):
 
 def find_certificate_table(image):
     """(header offset of the checksum, of the certificate table's directory
-    entry, the table's file offset and size)."""
+    entry, and the table's file offset), where the table is the file's last
+    part."""
     try:
         _, magic = pe_file.optional_header(image)
         entry = pe_file.directory_entry(image, pe_file.DIRECTORY_CERTIFICATES)
@@ -75,7 +76,7 @@ def find_certificate_table(image):
         raise SignatureError("not a 32-bit PE file")
     if size == 0 or offset + size != len(image):
         raise SignatureError("the signature is not the file's last part")
-    return pe_file.checksum_field(image), entry, offset, size
+    return pe_file.checksum_field(image), entry, offset
 
 
 def read_signature(image):
@@ -164,7 +165,7 @@ def check_signature(certificate, data, signature):
 
 
 def rewrite(image, name, credentials):
-    checksum, entry, offset, _ = find_certificate_table(image)
+    checksum, entry, offset = find_certificate_table(image)
     info = read_signature(image)
     signed_data = info["content"]
     if len(signed_data["signer_infos"]) != 1:
