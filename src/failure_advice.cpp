@@ -159,7 +159,8 @@ void WriteFailureAdvice(ConsoleOutput* output, LaunchOutcome outcome, const Laun
   if ((failures & kFailedDirectoryLength) != 0) {
     WriteFormatted(output, "The current directory's path is too long: use a shorter one.\n");
   }
-  if ((failures & kFailedStart) != 0) {
+  // Where there was no place to look in, nothing was tried to name.
+  if ((failures & kFailedStart) != 0 && record->toolPath != nullptr) {
     const DWORD code = outcome.code;
     const bool notFound = code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ||
                           code == ERROR_INVALID_NAME || code == ERROR_FILENAME_EXCED_RANGE;

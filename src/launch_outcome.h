@@ -50,7 +50,9 @@ struct LaunchRecord {
   // The tool's path beside the launcher where it was looked for and was not
   // a file; null where it was one, or where the launcher's folder is unknown.
   wchar_t* besideLauncher;
-  wchar_t* toolPath;                 // what was started or tried; null before the look-up
+  // What was started or tried; null before the look-up, and where there was
+  // no place to look in.
+  wchar_t* toolPath;
   WCHAR currentDirectory[MAX_PATH];  // the sequence's buffer for its query
 };
 

@@ -73,9 +73,7 @@ LaunchOutcome RunLaunchSequence(ConsoleOutput* output, PackageTools tools, const
   // Named by its full path, the tool comes from the package and never from
   // PATH; its command line starts with its command name, and no handle of
   // the launcher's reaches it.
-  wchar_t* toolPath = FindPackageTool(heap, directory, packagePath, &record->besideLauncher);
-  record->toolPath = toolPath;
-  if (toolPath == nullptr) {
+  if (!FindPackageTool(heap, directory, packagePath, &record->toolPath, &record->besideLauncher)) {
     WriteFormatted(output, "Out of memory.\n");
     record->failures = kFailedMemory;
     HeapFree(heap, 0, commandLine);
@@ -84,8 +82,13 @@ LaunchOutcome RunLaunchSequence(ConsoleOutput* output, PackageTools tools, const
   // What a caller may be given as exit status: the tool's exit code once it
   // is known, else the code of the failure that ended the run.
   LaunchOutcome outcome = {kLaunchFailed, 0};
-  if (CreateProcessW(toolPath, commandLine, nullptr, nullptr, FALSE, 0, nullptr, directory,
-                     &startupInfo, &processInformation)) {
+  wchar_t* toolPath = record->toolPath;
+  if (toolPath == nullptr) {
+    // No place to look in: the tool is not found, and no call failed.
+    outcome.code = ERROR_FILE_NOT_FOUND;
+    record->failures = kFailedStart;
+  } else if (CreateProcessW(toolPath, commandLine, nullptr, nullptr, FALSE, 0, nullptr, directory,
+                            &startupInfo, &processInformation)) {
     WriteFormatted(output, "CreateProcess succeeded\n");
   } else {
     outcome.code = ReportSystemError(output, L"CreateProcess()");

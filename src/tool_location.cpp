@@ -1,6 +1,7 @@
 #include "tool_location.h"
 
 #include "wide_string_copy.h"
+#include "windows_folders.h"
 
 namespace {
 // The longest path Windows has, terminator included.
@@ -91,14 +92,15 @@ DWORD MeasureFolderLength(const wchar_t* path) {
   return folderLength;
 }
 
-wchar_t* FindPackageTool(HANDLE heap, const wchar_t* currentDirectory, const wchar_t* packagePath,
-                         wchar_t** besideLauncher) {
+bool FindPackageTool(HANDLE heap, const wchar_t* currentDirectory, const wchar_t* packagePath,
+                     wchar_t** toolPath, wchar_t** besideLauncher) {
+  *toolPath = nullptr;
   *besideLauncher = nullptr;
   // Out of storage on the way, nothing is started: falling back to the
   // current directory then could start a tool the package does not hold.
   wchar_t* launcherPath = nullptr;
   if (!ReadLauncherPath(heap, &launcherPath)) {
-    return nullptr;
+    return false;
   }
   if (launcherPath != nullptr) {
     const DWORD folderLength = MeasureFolderLength(launcherPath);
@@ -108,19 +110,32 @@ wchar_t* FindPackageTool(HANDLE heap, const wchar_t* currentDirectory, const wch
       wchar_t* candidate = JoinFolderAndName(heap, launcherPath, folderLength, packagePath);
       HeapFree(heap, 0, launcherPath);
       if (candidate == nullptr) {
-        return nullptr;
+        return false;
       }
       bool isFile = false;
       if (!AskIsFileUnlessOutOfMemory(heap, candidate, &isFile)) {
         HeapFree(heap, 0, candidate);
-        return nullptr;
+        return false;
       }
       if (isFile) {
-        return candidate;
+        *toolPath = candidate;
+        return true;
       }
       *besideLauncher = candidate;
     }
   }
-  return JoinFolderAndName(heap, currentDirectory, MeasureWideString(currentDirectory),
-                           packagePath);
+  const wchar_t* folder = currentDirectory;
+  DWORD folderLength = MeasureWideString(currentDirectory);
+  // An elevated prompt starts in the system folder, and Explorer may run a
+  // program opened inside a ZIP file there: a same-named program of
+  // Windows' own is no tool of the package's.
+  if (IsWindowsOwnFolder(currentDirectory)) {
+    if (*besideLauncher == nullptr) {
+      return true;
+    }
+    folder = *besideLauncher;
+    folderLength = MeasureWideString(folder) - MeasureWideString(packagePath);
+  }
+  *toolPath = JoinFolderAndName(heap, folder, folderLength, packagePath);
+  return *toolPath != nullptr;
 }

@@ -132,7 +132,6 @@ std::function<void(FakeKernel&)> FindInLongFolder(std::size_t length, DWORD code
 
 const std::u16string kTemp = u"C:\\Users\\Ann\\AppData\\Local\\Temp\\";
 const std::u16string kZipFolder = kTemp + u"Temp1_driver.zip";
-const std::u16string kSystemTool = u"C:\\Windows\\system32\\dpinst64.exe";
 
 // The launcher alone in a ZIP file's folder below the temporary folder
 // kTemp, which GetTempPathW gives as temporary, run from System32.
@@ -309,6 +308,22 @@ const AdviceCase kAdviceCases[] = {
        f.createProcessError = 6;
      },
      StartFailed(u"6") + Missing(kPackageTool, kWorkTool)},
+    // An elevated prompt runs in the system folder, which is not searched:
+    // the package's own folder is judged, as when run there.
+    {"RunFromTheSystemFolder",
+     [](FakeKernel& f) {
+       RunInItsFolderBeside(u"driver.inf")(f);
+       f.currentDirectory = u"C:\\Windows\\system32";
+       f.files[u"C:\\Windows\\system32\\dpinst64.exe"] = FILE_ATTRIBUTE_ARCHIVE;
+     },
+     StartFailed(u"2") + Incomplete(kPackageTool)},
+    {"NoPlaceToLookIn",
+     [](FakeKernel& f) {
+       FindNoTool(f);
+       f.launcherPathError = 5;
+       f.currentDirectory = u"C:\\Windows";
+     },
+     u"No process created\r\n"},
     // A folder beside the launcher's whose name starts like it.
     {"CurrentDirectoryNamedLikeTheLaunchersFolder",
      [](FakeKernel& f) {
@@ -349,14 +364,13 @@ const AdviceCase kAdviceCases[] = {
        OpenInsideZip(kTemp)(f);
        f.launcherPath = kTemp + u"dplaunch.exe";
      },
-     StartFailed(u"2") + Missing(kTemp + u"dpinst64.exe", kSystemTool)},
+     StartFailed(u"2") + Alone(kTemp)},
     {"FolderNamedLikeTheTemporaryFolder",
      [](FakeKernel& f) {
        OpenInsideZip(kTemp)(f);
        f.launcherPath = u"C:\\Users\\Ann\\AppData\\Local\\Temporary\\d\\dplaunch.exe";
      },
-     StartFailed(u"2") +
-         Missing(u"C:\\Users\\Ann\\AppData\\Local\\Temporary\\d\\dpinst64.exe", kSystemTool)},
+     StartFailed(u"2") + Alone(u"C:\\Users\\Ann\\AppData\\Local\\Temporary\\d\\")},
     // Each in its short form or its long one.
     {"TemporaryFolderShortLauncherLong",
      [](FakeKernel& f) {
@@ -388,7 +402,7 @@ const AdviceCase kAdviceCases[] = {
        OpenInsideZip(kTemp)(f);
        f.temporaryFolderError = 5;
      },
-     StartFailed(u"2") + Missing(kZipFolder + u"\\dpinst64.exe", kSystemTool)},
+     StartFailed(u"2") + Alone(kZipFolder + u"\\")},
     {"TemporaryFolderTooLong",
      [](FakeKernel& f) {
        const std::u16string longTemp = u"C:\\" + std::u16string(270, u't') + u"\\";
@@ -396,8 +410,7 @@ const AdviceCase kAdviceCases[] = {
        f.launcherPath = longTemp + u"Temp1_driver.zip\\dplaunch.exe";
      },
      StartFailed(u"2") +
-         Missing(u"C:\\" + std::u16string(270, u't') + u"\\Temp1_driver.zip\\dpinst64.exe",
-                 kSystemTool)},
+         Incomplete(u"C:\\" + std::u16string(270, u't') + u"\\Temp1_driver.zip\\dpinst64.exe")},
     // The path named is the one tried: beside the launcher where it is
     // there, else the current directory's.
     {"NoProgramBesideTheLauncher", FailToStart(ERROR_BAD_EXE_FORMAT),
@@ -517,9 +530,7 @@ TEST(FailureAdvice, JudgesTheZipFileByTheLaunchersFolder) {
   };
   const Place places[] = {
       {"below the temporary folder", kZipFolder + u"\\", kOpenedInsideZip},
-      {"in the temporary folder itself", kTemp,
-       Missing(kTemp + u"x64\\DPInst.exe", u"C:\\Windows\\system32\\x64\\DPInst.exe",
-               u"x64\\DPInst.exe")},
+      {"in the temporary folder itself", kTemp, Alone(kTemp)},
   };
   for (const Place& place : places) {
     PrepareOwnWindow();

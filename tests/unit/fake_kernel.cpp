@@ -26,7 +26,31 @@ UINT FakeGetSystemWow64DirectoryW(LPWSTR buffer, UINT size) {
   for (UINT i = 0; i < size; ++i) {
     buffer[i] = L'\0';
   }
+  if (fake.wow64DirectoryResult < size) {
+    for (UINT i = 0; i < fake.wow64DirectoryResult && i < fake.wow64Directory.size(); ++i) {
+      buffer[i] = static_cast<WCHAR>(fake.wow64Directory[i]);
+    }
+  }
   return fake.wow64DirectoryResult;
+}
+
+// A folder's query as the kernel answers it: the length where the folder
+// fits with its terminator, else the size needed; 0 with error where that
+// is non-zero.
+UINT AnswerFolderQuery(const std::u16string& folder, DWORD error, LPWSTR buffer, UINT size) {
+  if (error != 0) {
+    Instance().lastError = error;
+    return 0;
+  }
+  const UINT length = static_cast<UINT>(folder.size());
+  if (length >= size) {
+    return length + 1;
+  }
+  for (UINT i = 0; i < length; ++i) {
+    buffer[i] = static_cast<WCHAR>(folder[i]);
+  }
+  buffer[length] = L'\0';
+  return length;
 }
 
 bool HasInsertSequence(const std::u16string& text) {
@@ -147,7 +171,10 @@ void ResetFake() {
   fake = FakeKernel{};
   fake.kernel32Present = true;
   fake.wow64ExportPresent = true;
-  fake.wow64DirectoryResult = 20;
+  fake.windowsDirectory = u"C:\\Windows";
+  fake.systemDirectory = u"C:\\Windows\\system32";
+  fake.wow64Directory = u"C:\\Windows\\SysWOW64";
+  fake.wow64DirectoryResult = static_cast<UINT>(fake.wow64Directory.size());
   fake.messageAvailable = true;
   fake.messageText = u"The system cannot find the file specified.\r\n";
   fake.messageError = 317;
@@ -312,6 +339,18 @@ static std::u16string FoldText(std::u16string text) {
     unit = FoldLetterCase(unit);
   }
   return text;
+}
+
+UINT GetWindowsDirectoryW(LPWSTR lpBuffer, UINT uSize) {
+  Record("GetWindowsDirectoryW");
+  return AnswerFolderQuery(Instance().windowsDirectory, Instance().windowsDirectoryError, lpBuffer,
+                           uSize);
+}
+
+UINT GetSystemDirectoryW(LPWSTR lpBuffer, UINT uSize) {
+  Record("GetSystemDirectoryW");
+  return AnswerFolderQuery(Instance().systemDirectory, Instance().systemDirectoryError, lpBuffer,
+                           uSize);
 }
 
 DWORD GetTempPathW(DWORD nBufferLength, LPWSTR lpBuffer) {

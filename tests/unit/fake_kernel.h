@@ -56,9 +56,17 @@ struct FakeKernel {
   std::u16string moduleNameAsked;
   bool wow64ExportPresent;
   std::string procedureNameAsked;
-  UINT wow64DirectoryResult;
+  UINT wow64DirectoryResult;  // what the call gives; it writes the folder where that fits
   DWORD wow64DirectoryError;
   UINT wow64DirectorySizeGiven;
+  // Windows' own folders as GetWindowsDirectoryW, GetSystemDirectoryW and
+  // GetSystemWow64DirectoryW name them; a query fails with its error where
+  // that is non-zero.
+  std::u16string windowsDirectory;
+  DWORD windowsDirectoryError;
+  std::u16string systemDirectory;
+  DWORD systemDirectoryError;
+  std::u16string wow64Directory;
 
   bool messageAvailable;
   std::u16string messageText;

@@ -169,6 +169,15 @@ const RunCase kRunCases[] = {
      k64Bit + "ERROR: CreateProcess(): 0x2: The system cannot find the file specified.\r\r\n\r\n"
               "No process created\r\n",
      false, kLaunchFailed, 2},
+    // With its own folder unknown, a launcher run in the system folder has
+    // no place to look in: it says no more than that nothing was started.
+    {"NoPlaceToLookIn",
+     [](FakeKernel& f) {
+       f.launcherPathError = 5;
+       f.currentDirectory = u"C:\\Windows\\system32";
+       f.files[u"C:\\Windows\\system32\\dpinst64.exe"] = FILE_ATTRIBUTE_ARCHIVE;
+     },
+     k64Bit + "No process created\r\n", false, kLaunchFailed, 2},
     {"ToolMissingWithoutSystemText",
      [](FakeKernel& f) {
        f.createProcessSucceeds = false;
@@ -241,6 +250,38 @@ INSTANTIATE_TEST_SUITE_P(Runs, LaunchOutcomeTest, ::testing::ValuesIn(kRunCases)
                          [](const ::testing::TestParamInfo<RunCase>& info) {
                            return std::string(info.param.name);
                          });
+
+// Run in one of Windows' own folders, the launcher tries the path beside
+// it, never the same-named program there, and the tool, where it is one,
+// runs in that folder as in any other.
+TEST_F(LaunchSequenceTest, NeverStartsAProgramOfWindowsOwnFolders) {
+  const std::u16string folders[] = {u"C:\\Windows\\system32", u"c:\\windows\\SysWOW64\\",
+                                    u"C:\\WINDOWS"};
+  for (const std::u16string& folder : folders) {
+    ResetFake();
+    FakeKernel& fake = Fake();
+    fake.files.erase(u"C:\\package\\dpinst64.exe");
+    fake.files[folder + u"\\dpinst64.exe"] = FILE_ATTRIBUTE_ARCHIVE;
+    fake.currentDirectory = folder;
+    RunLauncher();
+    ASSERT_TRUE(fake.createProcess.called) << ToBytes(folder);
+    EXPECT_EQ(fake.createProcess.applicationNameText, u"C:\\package\\dpinst64.exe")
+        << ToBytes(folder);
+    EXPECT_EQ(fake.createProcess.currentDirectoryText, folder);
+  }
+  // Not a system folder: the current directory's tool is taken.
+  ResetFake();
+  Fake().files.erase(u"C:\\package\\dpinst64.exe");
+  Fake().currentDirectory = u"C:\\Windows\\Temp";
+  RunLauncher();
+  EXPECT_EQ(Fake().createProcess.applicationNameText, u"C:\\Windows\\Temp\\dpinst64.exe");
+  // Nowhere to look in: nothing is started at all.
+  ResetFake();
+  Fake().launcherPathError = 5;
+  Fake().currentDirectory = u"C:\\Windows\\system32";
+  RunLauncher();
+  EXPECT_FALSE(Fake().createProcess.called);
+}
 
 TEST_F(LaunchSequenceTest, StartsThePackagesToolByPathWithItsBareNameAsCommandLine) {
   struct Expectation {

@@ -21,6 +21,9 @@ struct LocationCase {
   std::function<void(FakeKernel&)> script;
   std::u16string currentDirectory;
   std::u16string expected;
+  // The current directory is one of Windows' own folders, so the path
+  // beside the launcher is tried again in its place.
+  bool besideTriedAgain = false;
 };
 
 // Names the case in test output instead of dumping its bytes.
@@ -40,7 +43,8 @@ TEST_P(FindPackageToolTest, LooksBesideTheLauncherThenInTheCurrentDirectoryOnly)
   const std::vector<wchar_t> directory = ToWide(location.currentDirectory);
 
   wchar_t* beside = reinterpret_cast<wchar_t*>(0x1);
-  wchar_t* path = FindPackageTool(fake.heap, directory.data(), L"dpinst64.exe", &beside);
+  wchar_t* path = reinterpret_cast<wchar_t*>(0x1);
+  ASSERT_TRUE(FindPackageTool(fake.heap, directory.data(), L"dpinst64.exe", &path, &beside));
 
   ASSERT_NE(path, nullptr);
   EXPECT_EQ(ToU16(path), location.expected);
@@ -51,7 +55,8 @@ TEST_P(FindPackageToolTest, LooksBesideTheLauncherThenInTheCurrentDirectoryOnly)
   const bool lookedBeside =
       fake.launcherPathError == 0 && fake.launcherPath.size() < 32768 && !folder.empty();
   const std::u16string besidePath = folder + u"dpinst64.exe";
-  const bool fallsBack = lookedBeside && location.expected != besidePath;
+  const bool fallsBack =
+      lookedBeside && (location.expected != besidePath || location.besideTriedAgain);
   ASSERT_EQ(beside != nullptr, fallsBack) << (beside != nullptr ? "handed on" : "not handed on");
   if (beside != nullptr) {
     EXPECT_EQ(ToU16(beside), besidePath);
@@ -147,6 +152,19 @@ const LocationCase kLocationCases[] = {
      u"D:\\work", u"\\\\.\\" + kLongFolder + u"\\dpinst64.exe"},
     {"LauncherPathWithoutAFolder", [](FakeKernel& f) { f.launcherPath = u"dplaunch.exe"; },
      u"D:\\work", u"D:\\work\\dpinst64.exe"},
+    // Elevated, or opened inside a ZIP file, a launcher alone in its folder
+    // may run in the system folder, which holds a same-named program.
+    {"SystemFolderIsNotSearched",
+     [](FakeKernel& f) {
+       f.files[u"C:\\Windows\\system32\\dpinst64.exe"] = FILE_ATTRIBUTE_ARCHIVE;
+     },
+     u"C:\\Windows\\system32", u"C:\\package\\dpinst64.exe", true},
+    {"TheToolBesideTheLauncherRunsInTheSystemFolder",
+     [](FakeKernel& f) {
+       f.files[u"C:\\package\\dpinst64.exe"] = FILE_ATTRIBUTE_ARCHIVE;
+       f.files[u"C:\\Windows\\system32\\dpinst64.exe"] = FILE_ATTRIBUTE_ARCHIVE;
+     },
+     u"C:\\Windows\\system32", u"C:\\package\\dpinst64.exe"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Locations, FindPackageToolTest, ::testing::ValuesIn(kLocationCases),
@@ -189,8 +207,10 @@ TEST(FindPackageToolOutOfStorage, GivesNoPathAndLeavesNothingAllocated) {
     fake.files[u"D:\\work\\dpinst64.exe"] = FILE_ATTRIBUTE_ARCHIVE;
     refusal.script(fake);
     wchar_t* beside = nullptr;
-    EXPECT_EQ(FindPackageTool(fake.heap, L"D:\\work", L"dpinst64.exe", &beside), nullptr)
+    wchar_t* path = nullptr;
+    EXPECT_FALSE(FindPackageTool(fake.heap, L"D:\\work", L"dpinst64.exe", &path, &beside))
         << refusal.name;
+    EXPECT_EQ(path, nullptr) << refusal.name;
     if (beside != nullptr) {
       HeapFree(fake.heap, 0, beside);
     }
@@ -202,11 +222,31 @@ TEST(FindPackageToolOutOfStorage, GivesNoPathAndLeavesNothingAllocated) {
   ResetFake();
 }
 
+// With the launcher's folder unknown, a current directory of Windows' own
+// leaves no place to look in: no path at all, rather than the system's.
+TEST(FindPackageToolInASystemFolder, GivesNoPathWhereTheLauncherFolderIsUnknown) {
+  ResetFake();
+  FakeKernel& fake = Fake();
+  fake.launcherPathError = 5;
+  fake.files[u"C:\\Windows\\system32\\dpinst64.exe"] = FILE_ATTRIBUTE_ARCHIVE;
+  wchar_t* beside = reinterpret_cast<wchar_t*>(0x1);
+  wchar_t* path = reinterpret_cast<wchar_t*>(0x1);
+  EXPECT_TRUE(
+      FindPackageTool(fake.heap, L"C:\\Windows\\system32", L"dpinst64.exe", &path, &beside));
+  EXPECT_EQ(path, nullptr);
+  EXPECT_EQ(beside, nullptr);
+  for (const FakeAllocation& allocation : fake.allocations) {
+    EXPECT_EQ(allocation.frees, 1);
+  }
+  ResetFake();
+}
+
 TEST(ReadLauncherPath, AFailedReadIsNotRetried) {
   ResetFake();
   Fake().launcherPathError = 5;
   wchar_t* beside = nullptr;
-  wchar_t* path = FindPackageTool(Fake().heap, L"D:\\work", L"dpinst64.exe", &beside);
+  wchar_t* path = nullptr;
+  ASSERT_TRUE(FindPackageTool(Fake().heap, L"D:\\work", L"dpinst64.exe", &path, &beside));
   ASSERT_NE(path, nullptr);
   EXPECT_EQ(beside, nullptr);
   EXPECT_EQ(Fake().launcherPathSizesGiven, std::vector<DWORD>{260});
@@ -232,7 +272,8 @@ TEST(ReadLauncherPath, GrowsTheBufferUntilTheWholePathFits) {
     fake.launcherPath = u"C:\\" + std::u16string(growth.pathLength - 16, u'f') + u"\\dplaunch.exe";
     ASSERT_EQ(fake.launcherPath.size(), growth.pathLength);
     wchar_t* beside = nullptr;
-    wchar_t* path = FindPackageTool(fake.heap, L"D:\\work", L"dpinst64.exe", &beside);
+    wchar_t* path = nullptr;
+    ASSERT_TRUE(FindPackageTool(fake.heap, L"D:\\work", L"dpinst64.exe", &path, &beside));
     ASSERT_NE(path, nullptr);
     EXPECT_EQ(fake.launcherPathSizesGiven, growth.sizes) << growth.pathLength;
     HeapFree(fake.heap, 0, path);

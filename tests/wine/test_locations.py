@@ -37,6 +37,30 @@ class ToolLocations(WineCase):
                 self.expect_run(run, expected.failed_start(self.suite, 2))
                 self.expect_no_tool(run, "the program on PATH was started")
 
+    def test_not_from_windows_folders(self):
+        """Run from one of Windows' own folders, as an elevated prompt runs
+        it from the system folder, a launcher alone in its folder starts no
+        same-named program there: it fails on the path beside it, as where
+        the tool is in neither place."""
+        rows = [
+            ("the system folder as the current directory is not searched", "system32"),
+            ("the Windows folder as the current directory is not searched", ""),
+        ]
+        if self.bits == 64:
+            name = "the 32-bit system folder as the current directory is not searched"
+            rows.append((name, "syswow64"))
+        for name, subfolder in self.rows(rows):
+            with self.subTest(name):
+                folder = self.package("from-windows-folder")
+                for tool in self.suite.prefix.tools:
+                    os.remove(os.path.join(folder, harness.linux_relative(tool)))
+                current = harness.linux_path(self.suite.prefix, "C:\\windows")
+                current = os.path.join(current, subfolder)
+                with harness.tools_in_windows_folders(self.suite):
+                    run = self.start(current, "wine", os.path.join(folder, "dplaunch.exe"))
+                self.expect_no_tool(run, "a program in Windows' own folders was started")
+                self.expect_run(run, expected.failed_start(self.suite, 2))
+
     def test_started_from_elsewhere(self):
         """Started by its full path from another folder, the launcher runs
         its own package's tool, in the caller's current directory."""

@@ -336,6 +336,44 @@ def new_package(suite, name, launcher=None):
     return folder
 
 
+# Windows' own folders in the Windows folder, itself first; a 32-bit prefix
+# lacks the last.
+WINDOWS_FOLDERS = ("", "system32", "syswow64")
+
+
+@contextlib.contextmanager
+def tools_in_windows_folders(suite):
+    """Stand-ins under the launcher's tools' names in each of Windows' own
+    folders that the prefix has, as a same-named program of the system's
+    would be there; afterwards each folder holds again just what it held
+    before, whatever a run wrote there."""
+    held = {}
+    try:
+        # Not each by winepath, which may see one through the 32-bit
+        # program's view, where system32 is syswow64.
+        windows = linux_path(suite.prefix, "C:\\windows")
+        for name in WINDOWS_FOLDERS:
+            folder = os.path.join(windows, name) if name else windows
+            if not os.path.isdir(folder):
+                continue
+            held[folder] = set(os.listdir(folder))
+            for stand_in, tool in zip(DEFAULT_TOOLS, suite.prefix.tools):
+                path = os.path.join(folder, linux_relative(tool))
+                if os.path.lexists(path):
+                    raise FileExistsError(f"the prefix has a {tool} of its own: {path}")
+                os.makedirs(os.path.dirname(path), exist_ok=True)
+                shutil.copy(os.path.join(suite.stand_ins, stand_in), path)
+        yield
+    finally:
+        for folder, names in held.items():
+            for name in set(os.listdir(folder)) - names:
+                path = os.path.join(folder, name)
+                if os.path.isdir(path) and not os.path.islink(path):
+                    shutil.rmtree(path)
+                else:
+                    os.remove(path)
+
+
 def break_file(path):
     """Puts a file at PATH that is no program, as a damaged download is."""
     os.makedirs(os.path.dirname(path), exist_ok=True)
