@@ -535,6 +535,13 @@ TOOL_VALUES = [
     ("the device AUX", "AUX.exe", "DPLAUNCH_TOOL_64 has the part 'AUX.exe'"),
     ("the device COM9", "COM9.exe", "DPLAUNCH_TOOL_64 has the part 'COM9.exe'"),
     ("the device lpt1", "lpt1.exe", "DPLAUNCH_TOOL_64 has the part 'lpt1.exe'"),
+    ("the device COM0", "COM0.exe", "DPLAUNCH_TOOL_64 has the part 'COM0.exe', which Windows"),
+    ("the device lpt0", "lpt0.exe", "DPLAUNCH_TOOL_64 has the part 'lpt0.exe', which Windows"),
+    ("the device CONIN$", "CONIN$.exe", "DPLAUNCH_TOOL_64 has the part 'CONIN$.exe', which"),
+    ("the device conout$ as a folder", "conout$\\DPInst.exe", "has the part 'conout$', which"),
+    ("the device COM\u00b9", "COM\u00b9.exe", "DPLAUNCH_TOOL_64 has the part 'COM\u00b9.exe'"),
+    ("the device com\u00b2", "com\u00b2.exe", "DPLAUNCH_TOOL_64 has the part 'com\u00b2.exe'"),
+    ("the device LPT\u00b3", "LPT\u00b3.exe", "DPLAUNCH_TOOL_64 has the part 'LPT\u00b3.exe'"),
     (
         "no .exe",
         "dpinst64",
@@ -568,6 +575,7 @@ TOOL_VALUES = [
     ("Cyrillic", "Установщик_x64.exe", None),
     ("EXE in capitals", "DPINST64.EXE", None),
     ("names like devices", "COM10\\CONSOLE.exe", None),
+    ("a port numbered by another superscript", "COM\u2074.exe", None),
 ]
 # For each name of the taken ones: the path and command name the launchers
 # are built with.
@@ -580,6 +588,7 @@ TOOL_BUILT = {
     "Cyrillic": ("Установщик_x64.exe", "Установщик_x64.exe"),
     "EXE in capitals": ("DPINST64.EXE", "DPINST64.EXE"),
     "names like devices": ("COM10\\CONSOLE.exe", "CONSOLE.exe"),
+    "a port numbered by another superscript": ("COM\u2074.exe", "COM\u2074.exe"),
 }
 TOOL_ROWS = [
     (f"64-bit tool: {name}", [f"-DDPLAUNCH_TOOL_64={value}"], refusal)

@@ -18,8 +18,10 @@ LONGEST = 256
 LONGEST_PART = 255
 # What Windows takes in no file name.
 NOT_IN_NAMES = '<>:"|?*'
-DEVICES = {"CON", "PRN", "AUX", "NUL"} | {
-    f"{kind}{n}" for kind in ("COM", "LPT") for n in range(1, 10)
+# The names Windows keeps for devices, whatever extension follows, in any
+# letter case: the ports numbered 0 to 9 and by the superscripts 1 to 3 too.
+DEVICES = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"} | {
+    f"{kind}{n}" for kind in ("COM", "LPT") for n in "0123456789\u00b9\u00b2\u00b3"
 }
 
 
