@@ -308,6 +308,16 @@ const AdviceCase kAdviceCases[] = {
        f.createProcessError = 6;
      },
      StartFailed(u"6") + Missing(kPackageTool, kWorkTool)},
+    // A folder with room for "*.inf" after it, but not for DPInst.xml nor
+    // the other build: what cannot be looked for is taken as held, so no
+    // package is said to be a launcher alone.
+    {"LaunchersFolderTooLongToLookInWhole",
+     [](FakeKernel& f) {
+       FindNoTool(f);
+       f.launcherPath = u"C:\\" + std::u16string(246, u'd') + u"\\dplaunch.exe";
+       f.currentDirectory = u"C:\\" + std::u16string(246, u'd');
+     },
+     StartFailed(u"2") + Incomplete(u"C:\\" + std::u16string(246, u'd') + u"\\dpinst64.exe")},
     // An elevated prompt runs in the system folder, which is not searched:
     // the package's own folder is judged, as when run there.
     {"RunFromTheSystemFolder",
@@ -457,6 +467,12 @@ const AdviceCase kAdviceCases[] = {
      StartFailed(u"CE") + TooLong(LongFolderTool(244))},
     {"FoundByAPathOf259", FindInLongFolder(243, ERROR_FILE_NOT_FOUND),
      StartFailed(u"2") + NotStarted(LongFolderTool(243), u"")},
+    // A long path that fails for another reason is not said to be too long.
+    {"FoundByALongPathButDenied", FindInLongFolder(300, ERROR_ACCESS_DENIED),
+     StartFailed(u"5") + NotStarted(LongFolderTool(300),
+                                    u"Access to it is denied, perhaps by a security program.\r\n")},
+    {"FoundByALongPathButNoProgram", FindInLongFolder(244, ERROR_BAD_EXE_FORMAT),
+     StartFailed(u"C1") + NotStarted(LongFolderTool(244), kNoProgram)},
     {"OutOfMemory", [](FakeKernel& f) { f.allocationsAllowed = 0; },
      u"Out of memory.\r\nToo little memory: close other programs and try again.\r\n"},
     {"OutOfMemoryForTheToolPath", [](FakeKernel& f) { f.allocationsAllowed = 1; },
