@@ -5,6 +5,7 @@ takes. Run with the source tree and a work folder:
 setting_checks_test.py SOURCE WORK."""
 
 import concurrent.futures
+import hashlib
 import os
 import re
 import shutil
@@ -572,6 +573,7 @@ TOOL_VALUES = [
     ),
     ("two folders deep", "Vendor\\x64\\DPInst.exe", None),
     ("blanks", "64 Bit Driver Installer.exe", None),
+    ("a folder with a blank", "My Tools\\dpinst64.exe", None),
     ("Cyrillic", "Установщик_x64.exe", None),
     ("EXE in capitals", "DPINST64.EXE", None),
     ("names like devices", "COM10\\CONSOLE.exe", None),
@@ -585,6 +587,7 @@ TOOL_BUILT = {
     "a subfolder with /": ("x64\\DPInst.exe", "DPInst.exe"),
     "two folders deep": ("Vendor\\x64\\DPInst.exe", "DPInst.exe"),
     "blanks": ("64 Bit Driver Installer.exe", '"64 Bit Driver Installer.exe"'),
+    "a folder with a blank": ("My Tools\\dpinst64.exe", "dpinst64.exe"),
     "Cyrillic": ("Установщик_x64.exe", "Установщик_x64.exe"),
     "EXE in capitals": ("DPINST64.EXE", "DPINST64.EXE"),
     "names like devices": ("COM10\\CONSOLE.exe", "CONSOLE.exe"),
@@ -747,6 +750,20 @@ class SettingChecks(unittest.TestCase):
                 self.assertEqual(
                     read_tool_names(header), TOOL_BUILT[name[13:]] + ("dpinst86.exe",) * 2
                 )
+                # One tool renamed alone names the ZIP by the tools' digest.
+                path = TOOL_BUILT[name[13:]][0]
+                digest = hashlib.sha256(f"{path}\ndpinst86.exe".encode("utf-8")).hexdigest()
+                release = os.path.join(WORK, f"row-{index}", "CMakeFiles", "release.dir")
+                with open(os.path.join(release, "build.make"), encoding="utf-8") as stream:
+                    self.assertIn(f"dplaunch-1.0.0-win32-tools-{digest[:8]}.zip", stream.read())
+
+    def test_default_tools_unsaid(self):
+        """A configure says a tool's name only where it is not the
+        default."""
+        for (name, _, arguments, refusal), (status, said) in zip(ROWS, self.results):
+            if status == 0 and not any("DPLAUNCH_TOOL_" in argument for argument in arguments):
+                with self.subTest(name):
+                    self.assertNotIn("-bit tool is", said)
 
     def test_unsigned_url_said_once(self):
         """A product URL that no signature carries is said once, in its own
@@ -781,6 +798,43 @@ class SettingChecks(unittest.TestCase):
             "Debian's "
             "python3-asn1crypto and python3-cryptography, or set Python3_EXECUTABLE to a Python "
             "that has them",
+        )
+
+    def test_refusals_one_line_each_and_all_named_once(self):
+        """Each refusal stays on one line, however long, for CMake wraps a
+        message that begins with no blank; the stop line names each refused
+        setting once, in order, and no empty name for a fault outside the
+        settings."""
+        folder = os.path.join(WORK, "refusal-lines")
+        shutil.rmtree(folder, ignore_errors=True)
+        os.makedirs(folder)
+        start = "DPLAUNCH_A is 'x'; it must be "
+        words = " or ".join(f"word{n}" for n in range(20))
+        long_text = start + words
+        script = os.path.join(folder, "refuse.cmake")
+        with open(script, "w", encoding="utf-8") as stream:
+            stream.write(
+                "cmake_minimum_required(VERSION 3.25)\n"
+                f'include("{SOURCE}/cmake/SettingChecks.cmake")\n'
+                # A fault outside the settings first, as none names it.
+                'dplaunch_refuse("" "The environment lacks something")\n'
+                f'dplaunch_refuse(DPLAUNCH_A "{start}" "{words}")\n'
+                # A list made with a name that is empty holds an empty entry.
+                'set(none "")\n'
+                'dplaunch_refuse("${none};DPLAUNCH_B" "DPLAUNCH_B is \'y\'")\n'
+                'dplaunch_refuse(DPLAUNCH_A "DPLAUNCH_A again")\n'
+                "dplaunch_stop_if_refused()\n"
+            )
+        result = subprocess.run(
+            ["cmake", "-P", script], cwd=folder, capture_output=True, text=True, check=False
+        )
+        self.assertNotEqual(result.returncode, 0)
+        lines = [line.strip() for line in result.stderr.splitlines()]
+        self.assertIn(long_text, lines)
+        stop = [line for line in lines if line.startswith("The configure stopped")]
+        self.assertEqual(len(stop), 1, result.stderr)
+        self.assertIn(
+            "The cache keeps what they refused (DPLAUNCH_A, DPLAUNCH_B): give each", stop[0]
         )
 
     def test_refused_setting_stays_refused(self):
