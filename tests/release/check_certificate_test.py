@@ -15,7 +15,7 @@ import unittest
 
 from cryptography import x509
 from cryptography.hazmat.primitives import hashes, serialization
-from cryptography.hazmat.primitives.asymmetric import ec, ed25519, rsa
+from cryptography.hazmat.primitives.asymmetric import dsa, ec, ed25519, rsa
 from cryptography.hazmat.primitives.serialization import pkcs12
 from cryptography.x509.oid import NameOID
 
@@ -111,11 +111,15 @@ class CheckCertificateTest(unittest.TestCase):
             "; sign with an RSA key: Windows 2000 and XP cannot check any other signature, "
             "and Smart App Control on Windows 11 takes RSA signatures alone"
         )
-        for kind, key, digest in (
-            ("an EC (ECDSA) key", ec.generate_private_key(ec.SECP256R1()), hashes.SHA256()),
-            ("an Ed25519 key", ed25519.Ed25519PrivateKey.generate(), None),
+        # Expired too, the key is what is named first: a new date alone
+        # would be refused again.
+        for kind, key, digest, valid_to in (
+            ("an EC (ECDSA) key", ec.generate_private_key(ec.SECP256R1()), hashes.SHA256(), YEAR),
+            ("an Ed25519 key", ed25519.Ed25519PrivateKey.generate(), None, YEAR),
+            ("a DSA key", dsa.generate_private_key(2048), hashes.SHA256(), YEAR),
+            ("an EC (ECDSA) key", ec.generate_private_key(ec.SECP384R1()), hashes.SHA256(), -HOUR),
         ):
-            valid = new_certificate(key, "curve", NOW - HOUR, NOW + YEAR, digest)
+            valid = new_certificate(key, "curve", NOW - 2 * HOUR, NOW + valid_to, digest)
             certificate = self.write("curve.pem", pem(valid))
             key_file = self.write(
                 "curve.key",
@@ -135,7 +139,7 @@ class CheckCertificateTest(unittest.TestCase):
                 ("PEM", ["-certs", certificate, "-key", key_file], certificate),
                 ("PKCS#12", ["-pkcs12", bundle], bundle),
             ):
-                with self.subTest(f"{kind}, {form}"):
+                with self.subTest(f"{kind}, {form}, valid to {valid.not_valid_after}"):
                     self.expect_refused(
                         self.check(*credentials, password="pw"),
                         f"the certificate CN=curve in {path} is for {kind}{why}",

@@ -32,6 +32,7 @@
 #include <cwchar>
 #include <string>
 
+#include "console_count_trace.h"
 #include "screen_settle.h"
 
 namespace {
@@ -40,41 +41,21 @@ const wchar_t kWaitText[] = L"Press any key to close this window.";
 const DWORD kLookMilliseconds = 50;
 
 // Whether Wine's trace in the file TRACE shows that process PROCESS_ID has
-// counted the processes on its console: the count that decides whether it
-// waits has been taken, and attaching no longer changes it. Wine traces
-// GetConsoleProcessList as the call begins, before the count is taken, so
-// only a console write of the same thread after it shows that the call has
-// returned; a launcher that waits writes its advice and wait line so.
+// counted the processes on its console (ShowsConsoleCounted).
 bool HasCountedConsoleProcesses(const wchar_t* trace, DWORD processId) {
   HANDLE file = CreateFileW(trace, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     return false;
   }
-  // A line ahead of the first, so that every line starts after one.
-  std::string text = "\n";
+  std::string text;
   char block[65536];
   DWORD read = 0;
   while (ReadFile(file, block, sizeof(block), &read, nullptr) && read > 0) {
     text.append(block, read);
   }
   CloseHandle(file);
-  char start[16];
-  std::snprintf(start, sizeof(start), "\n%04lx:", static_cast<unsigned long>(processId));
-  std::string thread;
-  for (std::string::size_type at = text.find(start); at != std::string::npos;
-       at = text.find(start, at + 1)) {
-    const std::string line = text.substr(at + 1, text.find('\n', at + 1) - at - 1);
-    // "pid:tid:", the thread that made the call.
-    const std::string caller = line.substr(0, line.find(':', 5) + 1);
-    if (thread.empty() && line.find(":trace:console:GetConsoleProcessList ") != std::string::npos) {
-      thread = caller;
-    } else if (!thread.empty() && caller == thread &&
-               line.find(":trace:console:WriteConsoleW ") != std::string::npos) {
-      return true;
-    }
-  }
-  return false;
+  return ShowsConsoleCounted(text, static_cast<unsigned long>(processId));
 }
 
 std::string ToUtf8(const std::wstring& text) {

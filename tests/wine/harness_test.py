@@ -6,7 +6,10 @@ way of running gives the program a disk file, a pipe or a terminal; and a
 run that does not end is stopped in time."""
 import os
 import shutil
+import signal
+import subprocess
 import tempfile
+import time
 import unittest
 from unittest import mock
 
@@ -191,6 +194,47 @@ class RerunTest(unittest.TestCase):
         with mock.patch.object(harness, "RUN_SECONDS", 1):
             run = harness.start(self.suite, self.folder, ["sh", "-c", "sleep 30"])
         self.assertTrue(run.timed_out)
+
+    def test_stopped_halfway_ends_its_session(self):
+        """A run stopped while it waits (Ctrl+C, a signal) takes its whole
+        session with it: a program it left in the background, no Wine
+        process that wineserver would end, is gone too."""
+        child = os.path.join(self.folder, "child")
+        command = ["sh", "-c", "sleep 300 & echo $! >child; wait"]
+        real = subprocess.Popen.communicate
+        calls = []
+
+        def interrupt_once_started(process, *arguments, **options):
+            calls.append(process)
+            if len(calls) > 1:
+                return real(process, *arguments, **options)
+            deadline = time.monotonic() + 30
+            while not (os.path.exists(child) and os.path.getsize(child) > 0):
+                if time.monotonic() > deadline:
+                    self.fail("the run's background program never started")
+                time.sleep(0.05)
+            raise KeyboardInterrupt
+
+        with mock.patch.object(subprocess.Popen, "communicate", interrupt_once_started):
+            with self.assertRaises(KeyboardInterrupt):
+                harness.start(self.suite, self.folder, command)
+        with open(child, encoding="ascii") as stream:
+            pid = int(stream.read())
+        deadline = time.monotonic() + 30
+        while is_running(pid):
+            if time.monotonic() > deadline:
+                os.kill(pid, signal.SIGKILL)
+                self.fail("the run's background program outlived it")
+            time.sleep(0.05)
+
+
+def is_running(pid):
+    """Whether PID is a process that has not ended: a zombie has."""
+    try:
+        with open(f"/proc/{pid}/stat", encoding="ascii") as stream:
+            return stream.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except FileNotFoundError:
+        return False
 
 
 if __name__ == "__main__":

@@ -4,6 +4,7 @@ launcher on its prefixes, counts the suite runs that failed, and leaves
 nothing running and no work folder behind, whether its runs passed or
 failed."""
 
+import glob
 import os
 import shutil
 import signal
@@ -15,8 +16,20 @@ import unittest
 from dplaunch_tools.processes import processes_with
 
 SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
-# Records its arguments, a line a run, and ends with STATUS.
-WINE_TESTS = '#!/bin/sh\necho "$*" >>"$STRESS_RECORD"\nexit "$STRESS_STATUS"\n'
+# Records its arguments, a line a run, makes the copy of its prefix and its
+# case folder that a suite run of that instance makes, and ends with STATUS.
+WINE_TESTS = """#!/bin/sh
+echo "$*" >>"$STRESS_RECORD"
+while [ $# -gt 0 ]; do
+  case $1 in
+    --only) only=$2 ;;
+    --instance) instance=$2 ;;
+  esac
+  shift
+done
+mkdir -p "build/wine/$only-$instance" "build/wine-tests/$only-$instance"
+exit "$STRESS_STATUS"
+"""
 
 
 class StressWine(unittest.TestCase):
@@ -31,6 +44,7 @@ class StressWine(unittest.TestCase):
         bin_dir = os.path.join(self.folder, "bin")
         os.makedirs(bin_dir)
         self.write(os.path.join(bin_dir, "cmake"), "#!/bin/sh\nexit 0\n")
+        self.tree = tree
         self.script = os.path.join(tree, "scripts", "stress-wine")
         self.work = os.path.join(self.folder, "tmp")
         os.makedirs(self.work)
@@ -104,6 +118,10 @@ class StressWine(unittest.TestCase):
                 self.assertEqual(said_all.splitlines()[-1], f"stress-wine: {said}")
                 self.assertEqual(self.left_running(), [], "left running")
                 self.assertEqual(os.listdir(self.work), [], "work folder left")
+                # The suites made their copies, and none is left.
+                self.assertTrue(os.path.isdir(os.path.join(self.tree, "build", "wine")))
+                copies = glob.glob(os.path.join(self.tree, "build", "wine*", "*-stress-*"))
+                self.assertEqual(copies, [], "prefix copies left")
                 with open(self.env["STRESS_RECORD"], encoding="ascii") as stream:
                     ran = sorted(line.split(" --stand-ins")[0] for line in stream)
                 self.assertEqual(ran, sorted(suites * 2))

@@ -502,6 +502,25 @@ class Command(unittest.TestCase):
         self.assertEqual(status, 0)
         self.assertEqual((ran.instance, ran.complete), ("wine-deploy-win64", True))
 
+    def test_display_file_names_a_display_or_none(self):
+        rows = [
+            (":7\n", ":7"),
+            (":0", ":0"),
+            (":", ""),
+            (":abc", ""),
+            (":7.0", ""),
+            ("7", ""),
+            ("", ""),
+            ("\xff", ""),
+        ]
+        for text, display in rows:
+            with self.subTest(repr(text)):
+                path = os.path.join(self.folder, "display-row")
+                with open(path, "w", encoding="latin-1") as stream:
+                    stream.write(text)
+                self.assertEqual(runner.read_display(path), display)
+        self.assertEqual(runner.read_display(os.path.join(self.folder, "absent")), "")
+
     def test_status_follows_the_counts(self):
         rows = [
             ("all passed", [(5, 0), (4, 0)], "9 passed, 0 failed", 0),
