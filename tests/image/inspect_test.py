@@ -113,6 +113,11 @@ class Inspect(unittest.TestCase):
             "no-pe.exe": b"MZ" + bytes(200),
             "cut.exe": bytes(header) + b"PE\0\0",
         }
+        with open(LAUNCHERS["default"], "rb") as stream:
+            launcher = stream.read()
+        # A lone surrogate in a version resource's key.
+        key = "Comments".encode("utf-16-le")
+        files["bad-key.exe"] = launcher.replace(key, b"\x00\xd8" + key[2:], 1)
         for name, data in files.items():
             with open(os.path.join(folder, name), "wb") as stream:
                 stream.write(data)
@@ -129,6 +134,10 @@ class Inspect(unittest.TestCase):
                 "cut.exe",
                 " is no launcher that can be read: its headers point to byte 88, and the file "
                 "ends at byte 68",
+            ),
+            (
+                "bad-key.exe",
+                " is no launcher that can be read: it holds a text that cannot be decoded",
             ),
             ("absent.exe", ": no such file"),
             ("", " is a folder; give a launcher file, such as dplaunch.exe"),

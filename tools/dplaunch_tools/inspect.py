@@ -194,8 +194,14 @@ def main():
     data = read_launcher(path)
     try:
         lines, sound = describe(path, data)
-    except (pe_file.Unreadable, ValueError) as error:
+    except pe_file.Unreadable as error:
         fail(f"{path} is no launcher that can be read: {error}")
+    except UnicodeError:
+        # Python's own words name codecs and byte positions, nothing a user
+        # acts on.
+        fail(f"{path} is no launcher that can be read: it holds a text that cannot be decoded")
+    except ValueError:
+        fail(f"{path} is no launcher that can be read: a value in it is out of range")
     sys.stdout.buffer.write("".join(line + "\n" for line in lines).encode("utf-8", "surrogatepass"))
     # A signature that no longer matches its file is no signature to trust.
     if not sound:
