@@ -5,7 +5,9 @@ with every default that the version resource shows (so no Comments), and
 one built with the tools in subfolders."""
 
 import os
+import re
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -118,6 +120,13 @@ class Inspect(unittest.TestCase):
         # A lone surrogate in a version resource's key.
         key = "Comments".encode("utf-16-le")
         files["bad-key.exe"] = launcher.replace(key, b"\x00\xd8" + key[2:], 1)
+        # No Windows loads these: a count of sections past its limit, and a
+        # file cut short inside its last section.
+        (pe,) = struct.unpack_from("<I", launcher, 0x3C)
+        sections = bytearray(launcher)
+        struct.pack_into("<H", sections, pe + 6, 65535)
+        files["sections.exe"] = bytes(sections)
+        files["cut-section.exe"] = launcher[: len(launcher) - 100]
         for name, data in files.items():
             with open(os.path.join(folder, name), "wb") as stream:
                 stream.write(data)
@@ -139,6 +148,16 @@ class Inspect(unittest.TestCase):
                 "bad-key.exe",
                 " is no launcher that can be read: it holds a text that cannot be decoded",
             ),
+            (
+                "sections.exe",
+                " is no launcher that can be read: its header gives 65535 sections; Windows "
+                "loads at most 96",
+            ),
+            (
+                "cut-section.exe",
+                " is no launcher that can be read: its section .reloc runs past the end of the "
+                "file",
+            ),
             ("absent.exe", ": no such file"),
             ("", " is a folder; give a launcher file, such as dplaunch.exe"),
         ]
@@ -155,6 +174,25 @@ class Inspect(unittest.TestCase):
                     (result.returncode, result.stdout, result.stderr),
                     (2, "", f"inspect: {path}{said}\n"),
                 )
+
+    def test_manifest_that_is_no_xml(self):
+        """Where the manifest breaks, in inspect's words and where to look."""
+        folder = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, folder)
+        with open(LAUNCHERS["default"], "rb") as stream:
+            launcher = stream.read()
+        path = os.path.join(folder, "manifest.exe")
+        with open(path, "wb") as stream:
+            stream.write(launcher.replace(b"<assembly", b"<assembly<", 1))
+        result = subprocess.run(
+            [f"{SOURCE}/scripts/inspect", path], capture_output=True, text=True, check=False
+        )
+        self.assertEqual((result.returncode, result.stdout), (2, ""))
+        self.assertRegex(
+            result.stderr,
+            rf"\Ainspect: {re.escape(path)} is no launcher that can be read: a manifest that is "
+            r"no XML \(from line \d+, column \d+\)\n\Z",
+        )
 
     def test_verbose_names_the_python(self):
         """--verbose says which Python read the file, and nothing else

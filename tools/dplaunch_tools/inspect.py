@@ -5,8 +5,11 @@ for; when it waits for a key (never, after a failure, or always); the
 64-bit and the 32-bit tool it starts; its version strings; its imports;
 and its Authenticode signature, if it has one: signer, program name (and the form
 it is stored in), URL, signing time, whether it is time-stamped, and
-whether it still matches the file (the file's digest is the one signed,
-and the signer's key signed it). Reading a signature needs Python's
+whether it still matches the file: the signature is DER to the byte, the
+file's digest is the one signed, the signed attributes hold the digest
+of the signed content, the signer's key signed them, and the signer's
+certificate was signed by its issuer, found in the signature or itself
+(the time-stamp, a signature of its own, is not checked). Reading a signature needs Python's
 asn1crypto and cryptography (Debian's python3-asn1crypto and
 python3-cryptography): where this Python lacks them and Debian's has them,
 the file is read with Debian's; --verbose says on standard error which
@@ -59,7 +62,10 @@ def signature_lines(data):
             f"{DEBIAN_PYTHON} too; install Debian's python3-asn1crypto and "
             "python3-cryptography)"
         ], False
-    info = signature_info.read_info(data)
+    try:
+        info = signature_info.read_info(data)
+    except pe_file.Unreadable as error:
+        return [f"  matches the file: no, the signature cannot be read: {error}"], False
     lines = [f"  signer: {info.get('signer', '(unnamed)')}"]
     if "program_name" in info:
         lines.append(f"  program name: {info['program_name']} ({info['program_name_form']} form)")
@@ -70,6 +76,9 @@ def signature_lines(data):
         signature_check.check(data)
     except signature_check.Mismatch as error:
         lines.append(f"  matches the file: no, {error}")
+        return lines, False
+    except pe_file.Unreadable as error:
+        lines.append(f"  matches the file: no, the signature cannot be read: {error}")
         return lines, False
     lines.append("  matches the file: yes")
     return lines, True

@@ -76,19 +76,35 @@ def read_directory(data, index):
     return unpack("<II", data, directory_entry(data, index))
 
 
+# The Windows loader takes no more sections than this.
+MOST_SECTIONS = 96
+
+
 def read_section_headers(data):
     """(name, address, size in memory, size in the file, file offset,
-    characteristics) of each section."""
+    characteristics) of each section, once the header gives a section
+    table that Windows loads: within its count of sections, and each
+    section's bytes within the file."""
     pe = pe_header(data)
     (count,) = unpack("<H", data, pe + 6)
     (optional_size,) = unpack("<H", data, pe + 20)
+    if count > MOST_SECTIONS:
+        raise Unreadable(
+            f"its header gives {count} sections; Windows loads at most {MOST_SECTIONS}"
+        )
     table = pe + 24 + optional_size
+    if table + 40 * count > len(data):
+        raise Unreadable("its section table runs past the end of the file")
+    headers = []
     for index in range(count):
         entry = table + 40 * index
         name = data[entry : entry + 8].rstrip(b"\0").decode("ascii", "replace")
         size, rva, raw_size, raw = unpack("<IIII", data, entry + 8)
         (characteristics,) = unpack("<I", data, entry + 36)
-        yield name, rva, size, raw_size, raw, characteristics
+        if raw_size and raw + raw_size > len(data):
+            raise Unreadable(f"its section {name} runs past the end of the file")
+        headers.append((name, rva, size, raw_size, raw, characteristics))
+    return headers
 
 
 def read_sections(data):

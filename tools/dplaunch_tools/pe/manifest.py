@@ -15,7 +15,11 @@ def read_level(data):
     try:
         root = ElementTree.fromstring(manifest)
     except ElementTree.ParseError as error:
-        raise Unreadable(f"a manifest that is no XML: {error}") from error
+        # Expat's own words name its states, not what a reader can find.
+        line, column = error.position
+        raise Unreadable(
+            f"a manifest that is no XML (from line {line}, column {column + 1})"
+        ) from error
     levels = [
         element.get("level", "")
         for element in root.iter()
