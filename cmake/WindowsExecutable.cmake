@@ -189,6 +189,7 @@ function(dplaunch_add_launcher name other exit_status forward file_text level wa
             ${dplaunch_branding_dir}/signed-url.txt ${dplaunch_time_depends}
             ${dplaunch_signing}/sign_launcher.sh ${dplaunch_signing}/certificate_check.py
             ${dplaunch_signing}/program_name.py ${dplaunch_signing}/signature.py
+            ${dplaunch_signing}/der.py
             ${PROJECT_SOURCE_DIR}/tools/dplaunch_tools/pe/file.py
     COMMENT "${comment}"
     VERBATIM)

@@ -160,15 +160,22 @@ expect_one_line() {
   fi
 }
 
+# launchers_left FOLDER: what of a launcher, signed, unsigned or half-signed,
+# and of a release FOLDER holds, anywhere but in CMake's own files.
+launchers_left() {
+  (cd "$1" && find . -path ./CMakeFiles -prune -o \( -name '*.exe' -o -name '*.signing*' \
+    -o -name '*.zip' -o -name SHA256SUMS \) -print | sort)
+}
+
 # expect_build_fails FOLDER REASON: the build fails, the signing tool's reason
-# shows, and there is no launcher where the signed one is expected.
+# shows, and no launcher is left in the folder, unsigned/ included.
 expect_build_fails() {
   if build "$1" dplaunch; then
     fail "$1: the build succeeded"
   fi
   grep -qF "$2" "$work/$1.log" || fail "$1: no '$2' in the output: $(cat "$work/$1.log")"
-  [ ! -e "$work/$1/dplaunch.exe" ] || fail "$1: a launcher was left behind"
-  [ ! -e "$work/$1/dplaunch.exe.signing" ] || fail "$1: a half-signed file was left behind"
+  left=$(launchers_left "$work/$1")
+  [ -z "$left" ] || fail "$1: a failed signing left: $left"
 }
 
 # The certificates and keys every section signs with.
@@ -418,7 +425,7 @@ section_silent() {
   (($(date +%s) - started < 60)) || fail "a silent time-stamping service held the build past its limit"
   grep -qF "dplaunch: the time-stamping service $silent_url did not answer within 2 s (DPLAUNCH_SIGN_TIMESTAMP_SECONDS); no launcher left" \
     "$work/silent.log" || fail "a silent time-stamping service: $(tail -n 20 "$work/silent.log")"
-  left=$(cd "$work/silent" && ls dplaunch.exe dplaunch-deploy.exe ./*.zip SHA256SUMS ./*.signing* 2>/dev/null || true)
+  left=$(launchers_left "$work/silent")
   [ -z "$left" ] || fail "a silent time-stamping service left: $left"
   # A limit past the test's own wait, then an interrupt to the build's
   # process group, as Ctrl+C sends it, once the tool is waiting.
@@ -443,12 +450,15 @@ section_silent() {
     pkill -f "osslsigncode add .*$silent_url" || true
     fail "the signing tool ran on after the build was interrupted"
   fi
-  left=$(cd "$work/silent" && ls dplaunch.exe dplaunch-deploy.exe ./*.zip SHA256SUMS ./*.signing* 2>/dev/null || true)
+  left=$(launchers_left "$work/silent")
   [ -z "$left" ] || fail "an interrupted signing left: $left"
   # A signal to the signing step alone, as a build tool that stops its
   # step sends it, ends it as a failure, and leaves no launcher.
   echo 1700000000 >"$work/alone-time.txt"
-  "$source_dir/tools/dplaunch_tools/signing/sign_launcher.sh" "$python" osslsigncode "$work/unsigned/dplaunch.exe" \
+  # A copy of its own: a failed signing removes the launcher it signed.
+  mkdir -p "$work/alone-unsigned"
+  cp "$work/unsigned/dplaunch.exe" "$work/alone-unsigned/dplaunch.exe"
+  "$source_dir/tools/dplaunch_tools/signing/sign_launcher.sh" "$python" osslsigncode "$work/alone-unsigned/dplaunch.exe" \
     "$work/alone.exe" "$work/alone.zip" "$work/alone.sums" "$work/alone-other.exe" \
     "$work/unsigned/branding" "$work/alone-time.txt" "$silent_url" 600 \
     -certs "$keys/signer.pem" -key "$keys/signer.key" >"$work/alone.log" 2>&1 &
@@ -459,6 +469,8 @@ section_silent() {
   wait "$step" || status=$?
   [ "$status" -ne 0 ] || fail "a signal to the signing step ended it with status 0"
   [ ! -e "$work/alone.exe" ] || fail "a signal to the signing step left a launcher"
+  [ ! -e "$work/alone-unsigned/dplaunch.exe" ] ||
+    fail "a signal to the signing step left the unsigned launcher"
   grep -qF "dplaunch: stopped by a signal while signing" "$work/alone.log" ||
     fail "a signal to the signing step: $(cat "$work/alone.log")"
   kill "$silent" 2>/dev/null || true
@@ -523,12 +535,13 @@ ROWS
     shift 2
     [ $# -gt 0 ] || set -- -DDPLAUNCH_SIGN_CERT="$keys/$name.pem" -DDPLAUNCH_SIGN_KEY="$keys/$name.key"
     configure "cert-$name" "$@"
-    if build "cert-$name" release; then
+    # Both launchers side by side, as a build with -j signs them.
+    if cmake --build "$work/cert-$name" --target release -j 2 >>"$work/cert-$name.log" 2>&1; then
       fail "cert-$name: a release was signed"
     fi
     tr -s ' \n' '  ' <"$work/cert-$name.log" | grep -qF "$reason" ||
       fail "cert-$name: no '$reason' in: $(cat "$work/cert-$name.log")"
-    left=$(cd "$work/cert-$name" && ls dplaunch.exe dplaunch-deploy.exe ./*.zip SHA256SUMS 2>/dev/null || true)
+    left=$(launchers_left "$work/cert-$name")
     [ -z "$left" ] || fail "cert-$name: a refused certificate left: $left"
   }
   expect_certificate_refused expired "the certificate CN=expired in $keys/expired.pem has expired: valid from 2020-01-01 00:00:00 UTC to 2020-06-01 00:00:00 UTC"
@@ -554,18 +567,21 @@ section_step() {
   # The signing step itself removes what it could not sign, and the release
   # made from an earlier launcher, whatever the build tool does with a failed
   # step's output.
-  for file in direct.exe direct.zip direct.sums direct-other.exe; do
+  mkdir -p "$work/direct-unsigned"
+  for file in direct.exe direct.zip direct.sums direct-other.exe direct-unsigned/dplaunch.exe \
+    direct-unsigned/direct-other.exe; do
     cp "$work/unsigned/dplaunch.exe" "$work/$file"
   done
   echo 1700000000 >"$work/direct-time.txt"
-  if "$source_dir/tools/dplaunch_tools/signing/sign_launcher.sh" "$python" osslsigncode "$work/unsigned/dplaunch.exe" \
+  if "$source_dir/tools/dplaunch_tools/signing/sign_launcher.sh" "$python" osslsigncode "$work/direct-unsigned/dplaunch.exe" \
     "$work/direct.exe" "$work/direct.zip" "$work/direct.sums" "$work/direct-other.exe" "$work/unsigned/branding" \
     "$work/direct-time.txt" "" 60 -certs "$keys/signer.pem" -key "$keys/stranger.key" >"$work/direct.log" 2>&1; then
     fail "signing with the wrong key succeeded"
   fi
   grep -qF "belongs to no certificate" "$work/direct.log" ||
     fail "signing with the wrong key failed otherwise: $(cat "$work/direct.log")"
-  for file in direct.exe direct.zip direct.sums direct-other.exe; do
+  for file in direct.exe direct.zip direct.sums direct-other.exe direct-unsigned/dplaunch.exe \
+    direct-unsigned/direct-other.exe; do
     [ ! -e "$work/$file" ] || fail "the signing step left $file behind"
   done
 

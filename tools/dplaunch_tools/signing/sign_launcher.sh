@@ -17,8 +17,10 @@
 # tools on their standard input or in their environment, never on a command
 # line; no terminal is ever asked for it. First of all OUT and the release
 # made from an earlier one (ZIP, SUMS) are removed; a failure removes OTHER,
-# the folder's other launcher, too, so it leaves nothing that could be
-# shipped: no launcher, no stale release.
+# the folder's other launcher, too, and the unsigned launchers beside
+# UNSIGNED, its own and OTHER's namesake, so it leaves nothing that could be
+# shipped: no launcher, signed or not, no stale release. The build links
+# them again next time.
 set -euo pipefail
 
 python=$1
@@ -34,10 +36,12 @@ timestamp_url=${10}
 timestamp_seconds=${11}
 shift 11
 partial="$out.signing"
+other_unsigned="$(dirname "$unsigned")/$(basename "$other")"
 rm -f "$out" "$partial" "$partial.stamped" "$partial.errors" "$zip" "$sums"
 
 fail() {
-  rm -f "$partial" "$partial.stamped" "$partial.errors" "$out" "$other"
+  rm -f "$partial" "$partial.stamped" "$partial.errors" "$out" "$other" "$unsigned" \
+    "$other_unsigned"
   echo "dplaunch: $*; no launcher left" >&2
   exit 1
 }
