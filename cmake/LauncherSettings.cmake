@@ -242,11 +242,15 @@ dplaunch_write_if_changed(${CMAKE_BINARY_DIR}/signing-inputs.txt
 
 dplaunch_stop_if_refused()
 
-# A name that a shell took a backslash from shows here, before any build.
+# A name that a shell took a backslash from shows here, before any build;
+# and that the installer status takes the tool for DPInst, whose code says
+# what it installed, which another vendor's installer does not.
 foreach(bits 64 86)
   if(NOT DPLAUNCH_TOOL_${bits}_PATH STREQUAL "dpinst${bits}.exe")
     string(REPLACE 86 32 word ${bits})
-    message(STATUS "dplaunch: the ${word}-bit tool is ${DPLAUNCH_TOOL_${bits}_PATH}")
+    message(STATUS "dplaunch: the ${word}-bit tool is ${DPLAUNCH_TOOL_${bits}_PATH}, whose exit "
+      "code dplaunch-deploy.exe reads as DPInst's (0xWWXXYYZZ): for another installer, see "
+      "docs/building.md")
   endif()
 endforeach()
 

@@ -569,7 +569,11 @@ TOOL_VALUES = [
     (
         "a subfolder with /",
         "x64/DPInst.exe",
-        ("said", "dplaunch: the 64-bit tool is x64\\DPInst.exe"),
+        (
+            "said",
+            "dplaunch: the 64-bit tool is x64\\DPInst.exe, whose exit code dplaunch-deploy.exe "
+            "reads as DPInst's (0xWWXXYYZZ): for another installer, see docs/building.md",
+        ),
     ),
     ("two folders deep", "Vendor\\x64\\DPInst.exe", None),
     ("blanks", "64 Bit Driver Installer.exe", None),

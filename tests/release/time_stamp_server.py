@@ -3,12 +3,14 @@
 service on a free loopback port, which it writes to PORT_FILE, answering
 each request with `openssl ts -reply` signed by CERT and KEY; runs until
 it is stopped. It stands in for a public service, which the tests cannot
-reach."""
+reach. Its serial numbers and requests are kept beside PORT_FILE, in
+PORT_FILE.d, which goes with the caller's own folder however it is
+stopped."""
 import http.server
 import os
+import shutil
 import subprocess
 import sys
-import tempfile
 
 CONFIG = """[ tsa ]
 default_tsa = tsa_config
@@ -26,7 +28,9 @@ ess_cert_id_alg = sha256
 
 def main():
     cert, key, port_file = sys.argv[1:4]
-    folder = tempfile.mkdtemp(prefix="time-stamps-")
+    folder = port_file + ".d"
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
     config = os.path.join(folder, "tsa.cnf")
     with open(config, "w", encoding="ascii") as stream:
         stream.write(CONFIG.format(folder=folder, cert=cert, key=key))
