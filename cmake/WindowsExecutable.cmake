@@ -206,3 +206,8 @@ dplaunch_add_launcher(dplaunch dplaunch-deploy "${DPLAUNCH_EXIT_STATUS}"
   "${DPLAUNCH_WAIT_FOR_KEY}")
 dplaunch_add_launcher(dplaunch-deploy dplaunch installer ON utf-8
   "${DPLAUNCH_DEPLOY_EXECUTION_LEVEL}" "${DPLAUNCH_DEPLOY_WAIT_FOR_KEY}")
+# Signed one after the other, once both are linked: a failed signing removes
+# both launchers, and no link or signing of the other comes after it to
+# leave one, however many jobs the build runs.
+add_dependencies(dplaunch dplaunch_deploy_unsigned)
+add_dependencies(dplaunch_deploy dplaunch)
