@@ -55,27 +55,27 @@ endfunction()
 # The files to ship and the release made from them. The ZIP's name carries
 # the build folder's settings where they are not the default, in a word
 # each, so a build made otherwise cannot pass for it.
-set(dplaunch_folder_suffix "")
+set(dplaunch_zip_suffix "")
 if(NOT DPLAUNCH_EXIT_STATUS STREQUAL "zero")
-  string(APPEND dplaunch_folder_suffix "-${DPLAUNCH_EXIT_STATUS}")
+  string(APPEND dplaunch_zip_suffix "-${DPLAUNCH_EXIT_STATUS}")
 endif()
 if(DPLAUNCH_FORWARD_ARGUMENTS)
-  string(APPEND dplaunch_folder_suffix "-forward")
+  string(APPEND dplaunch_zip_suffix "-forward")
 endif()
 if(DPLAUNCH_FILE_TEXT STREQUAL "utf-8")
-  string(APPEND dplaunch_folder_suffix "-utf8")
+  string(APPEND dplaunch_zip_suffix "-utf8")
 endif()
 if(NOT DPLAUNCH_EXECUTION_LEVEL STREQUAL "requireAdministrator")
-  string(APPEND dplaunch_folder_suffix "-${DPLAUNCH_EXECUTION_LEVEL}")
+  string(APPEND dplaunch_zip_suffix "-${DPLAUNCH_EXECUTION_LEVEL}")
 endif()
 if(NOT DPLAUNCH_WAIT_FOR_KEY STREQUAL "after-failure")
-  string(APPEND dplaunch_folder_suffix "-wait-${DPLAUNCH_WAIT_FOR_KEY}")
+  string(APPEND dplaunch_zip_suffix "-wait-${DPLAUNCH_WAIT_FOR_KEY}")
 endif()
 if(NOT DPLAUNCH_DEPLOY_EXECUTION_LEVEL STREQUAL "asInvoker")
-  string(APPEND dplaunch_folder_suffix "-deploy-${DPLAUNCH_DEPLOY_EXECUTION_LEVEL}")
+  string(APPEND dplaunch_zip_suffix "-deploy-${DPLAUNCH_DEPLOY_EXECUTION_LEVEL}")
 endif()
 if(NOT DPLAUNCH_DEPLOY_WAIT_FOR_KEY STREQUAL "never")
-  string(APPEND dplaunch_folder_suffix "-deploy-wait-${DPLAUNCH_DEPLOY_WAIT_FOR_KEY}")
+  string(APPEND dplaunch_zip_suffix "-deploy-wait-${DPLAUNCH_DEPLOY_WAIT_FOR_KEY}")
 endif()
 # As tool names would not keep a file name readable, a build that names
 # other tools gets the start of their digest in the ZIP's name, which still
@@ -84,15 +84,15 @@ if(NOT DPLAUNCH_TOOL_64_PATH STREQUAL "dpinst64.exe" OR
    NOT DPLAUNCH_TOOL_86_PATH STREQUAL "dpinst86.exe")
   string(SHA256 digest "${DPLAUNCH_TOOL_64_PATH}\n${DPLAUNCH_TOOL_86_PATH}")
   string(SUBSTRING "${digest}" 0 8 digest)
-  string(APPEND dplaunch_folder_suffix "-tools-${digest}")
+  string(APPEND dplaunch_zip_suffix "-tools-${digest}")
 endif()
 # A signed release holds other bytes than an unsigned one of the same
 # settings.
 if(dplaunch_sign_credentials)
-  string(APPEND dplaunch_folder_suffix "-signed")
+  string(APPEND dplaunch_zip_suffix "-signed")
 endif()
 set(DPLAUNCH_RELEASE_ZIP
-  ${CMAKE_BINARY_DIR}/dplaunch-${PROJECT_VERSION}-win32${dplaunch_folder_suffix}.zip)
+  ${CMAKE_BINARY_DIR}/dplaunch-${PROJECT_VERSION}-win32${dplaunch_zip_suffix}.zip)
 
 # A signature carries the source's time, as the ZIP's entries do, so that a
 # signed release rebuilds byte for byte. The file changes, and the

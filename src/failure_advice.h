@@ -2,6 +2,7 @@
 #define DPLAUNCH_FAILURE_ADVICE_H
 
 #include "launch_outcome.h"
+#include "launch_record.h"
 #include "platform/console_output.h"
 
 // For a person who waits at the launcher's window after a failure: a few

@@ -2,6 +2,7 @@
 #define DPLAUNCH_KEY_WAIT_H
 
 #include "launch_outcome.h"
+#include "launch_record.h"
 #include "platform/console_output.h"
 
 enum KeyWaitRule {

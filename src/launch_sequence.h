@@ -2,6 +2,8 @@
 #define DPLAUNCH_LAUNCH_SEQUENCE_H
 
 #include "launch_outcome.h"
+#include "launch_record.h"
+#include "package_tools.h"
 #include "platform/console_output.h"
 
 // Starts the build of the tool that suits the running Windows from the

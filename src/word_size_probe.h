@@ -3,8 +3,8 @@
 
 #include "platform/windows_services.h"
 
-// 1 on 64-bit Windows, 0 on 32-bit Windows, also when this 32-bit program
-// runs under WOW64.
+// Whether the running Windows is 64-bit: 1 there, this 32-bit program
+// running under WOW64 included, and 0 on 32-bit Windows.
 int IsWindows64Bit();
 
 // Calls GetSystemWow64DirectoryW, looked up at run time, with folder and

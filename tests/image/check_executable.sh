@@ -88,7 +88,7 @@ case "$check" in
     if [ "${DPLAUNCH_WAIT_FOR_KEY:?}" = never ]; then
       wanted=$(grep -vxE 'KERNEL32.dll (CompareStringW|FindClose|FindFirstFileW|FindNextFileW|FlushConsoleInputBuffer|FreeLibrary|GetShortPathNameW|GetTempPathW|LoadLibraryW|ReadConsoleInputW)' <<<"$wanted")
     fi
-    if [ "${DPLAUNCH_FORWARDS:?}" = off ]; then
+    if [ "${DPLAUNCH_FORWARD_ARGUMENTS:?}" = off ]; then
       wanted=$(grep -vxF 'KERNEL32.dll GetCommandLineW' <<<"$wanted")
     fi
     differ=$(diff <(sort <<<"$wanted") <(sort <<<"$imports") || true)

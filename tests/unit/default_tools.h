@@ -3,7 +3,7 @@
 #ifndef DPLAUNCH_TESTS_DEFAULT_TOOLS_H
 #define DPLAUNCH_TESTS_DEFAULT_TOOLS_H
 
-#include "launch_outcome.h"
+#include "package_tools.h"
 
 inline constexpr PackageTools kDefaultTools = {{L"dpinst64.exe", L"dpinst64.exe"},
                                                {L"dpinst86.exe", L"dpinst86.exe"}};

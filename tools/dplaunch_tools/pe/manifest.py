@@ -5,7 +5,7 @@ import sys
 import xml.etree.ElementTree as ElementTree
 
 from dplaunch_tools.pe.file import Unreadable
-from dplaunch_tools.pe.version import RT_MANIFEST, read_resource_data
+from dplaunch_tools.pe.resources import RT_MANIFEST, read_resource_data
 
 TRUST_INFO = "{urn:schemas-microsoft-com:asm.v3}"
 

@@ -3,53 +3,12 @@ resource, read from the file itself: as a JSON object, or FIELD's text
 alone (UTF-8, exactly as stored). Exits 1 when FIELD is not there, 2 when
 EXE has no version resource that can be read."""
 
-from dplaunch_tools.pe.file import (
-    DIRECTORY_RESOURCES,
-    read_directory,
-    file_offset,
-    report_fields,
-    unpack,
-    Unreadable,
-)
-
-RT_VERSION = 16
-RT_MANIFEST = 24
-
-
-def find_resource_section(data):
-    """The resource directory's file offset, and what turns an address in
-    it into a file offset."""
-    rva, _ = read_directory(data, DIRECTORY_RESOURCES)
-    if rva == 0:
-        raise Unreadable("no resource section")
-    base = file_offset(data, rva)
-    return base, base - rva
-
-
-def first_entry(data, base, table, wanted=None):
-    named, numbered = unpack("<HH", data, table + 12)
-    for index in range(named + numbered):
-        ident, target = unpack("<II", data, table + 16 + 8 * index)
-        if wanted is None or ident == wanted:
-            return target
-    raise Unreadable("no manifest" if wanted == RT_MANIFEST else "no version resource")
+from dplaunch_tools.pe.file import Unreadable, report_fields, unpack
+from dplaunch_tools.pe.resources import RT_VERSION, read_resource_data
 
 
 def read_version_data(data):
     return read_resource_data(data, RT_VERSION)
-
-
-def read_resource_data(data, resource_type):
-    """The bytes of the first resource of RESOURCE_TYPE, whatever its name
-    and language."""
-    base, rva_to_raw = find_resource_section(data)
-    level = first_entry(data, base, base, resource_type)
-    for _ in range(2):
-        if not level & 0x80000000:
-            raise Unreadable("bad resource directory")
-        level = first_entry(data, base, base + (level & 0x7FFFFFFF))
-    rva, size = unpack("<II", data, base + level)
-    return data[rva + rva_to_raw : rva + rva_to_raw + size]
 
 
 def read_block(data, offset):

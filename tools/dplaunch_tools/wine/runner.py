@@ -1,8 +1,9 @@
 """Runs a launcher under Wine on a 64-bit and a 32-bit Windows, each case in
-a fresh package folder beside stand-ins for dpinst64.exe and dpinst86.exe,
-and compares what it writes byte for byte. How the launcher was built (its
-exit status, whether it passes arguments on, what it writes to files and
-pipes) is read from its version resource. Prints a line for each case that
+a fresh package folder beside stand-ins for its tools, and compares what
+it writes byte for byte. How the launcher was built (its exit status,
+whether it passes arguments on, what it writes to files and pipes, when it
+waits for a key, and the tools it starts) is read from its version
+resource and manifest. Prints a line for each case that
 fails and ends with "N passed, N failed"; exits 1 if any case fails, and 2
 when it cannot start."""
 import argparse
