@@ -58,33 +58,6 @@ function(dplaunch_check_switch variable)
   endif()
 endfunction()
 
-# VARIABLE holds one of the words CHOICE...
-function(dplaunch_check_choice variable)
-  if(NOT "${${variable}}" IN_LIST ARGN)
-    list(POP_BACK ARGN last)
-    list(JOIN ARGN ", " others)
-    dplaunch_refuse(${variable} "${variable} is '${${variable}}'; it must be ${others} or ${last}")
-  endif()
-endfunction()
-
-# VARIABLE is empty or an http:// or https:// URL with a host, in
-# printable ASCII without blanks: what a signature's link or a time-stamping
-# service can be. No user name before the host, which would let a link read
-# as another site's.
-function(dplaunch_check_url variable)
-  set(label "[a-z0-9]([a-z0-9-]*[a-z0-9])?")
-  set(host "(${label}(\\.${label})*|\\[[0-9a-f:.]+\\])")
-  string(TOLOWER "${${variable}}" url)
-  if(url MATCHES "^https?://[^/?#]*@")
-    dplaunch_refuse(${variable} "${variable} is '${${variable}}'; it must not hold a user name or password "
-      "before its host, which makes a link read as another site's")
-  endif()
-  if(NOT url STREQUAL "" AND NOT url MATCHES "^https?://${host}(:[0-9]+)?([/?#][!-~]*)?$")
-    dplaunch_refuse(${variable} "${variable} is '${${variable}}'; it must be an https:// or http:// URL "
-      "with a host, in printable ASCII without blanks")
-  endif()
-endfunction()
-
 # VARIABLE is a whole number of at least 1, in decimal digits as the
 # build's messages show it; leading zeros would read as another number
 # to some readers, so they are refused with the number they lead.

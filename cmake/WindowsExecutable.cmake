@@ -53,44 +53,9 @@ function(dplaunch_build_like_release target entry)
 endfunction()
 
 # The files to ship and the release made from them. The ZIP's name carries
-# the build folder's settings where they are not the default, in a word
-# each, so a build made otherwise cannot pass for it.
-set(dplaunch_zip_suffix "")
-if(NOT DPLAUNCH_EXIT_STATUS STREQUAL "zero")
-  string(APPEND dplaunch_zip_suffix "-${DPLAUNCH_EXIT_STATUS}")
-endif()
-if(DPLAUNCH_FORWARD_ARGUMENTS)
-  string(APPEND dplaunch_zip_suffix "-forward")
-endif()
-if(DPLAUNCH_FILE_TEXT STREQUAL "utf-8")
-  string(APPEND dplaunch_zip_suffix "-utf8")
-endif()
-if(NOT DPLAUNCH_EXECUTION_LEVEL STREQUAL "requireAdministrator")
-  string(APPEND dplaunch_zip_suffix "-${DPLAUNCH_EXECUTION_LEVEL}")
-endif()
-if(NOT DPLAUNCH_WAIT_FOR_KEY STREQUAL "after-failure")
-  string(APPEND dplaunch_zip_suffix "-wait-${DPLAUNCH_WAIT_FOR_KEY}")
-endif()
-if(NOT DPLAUNCH_DEPLOY_EXECUTION_LEVEL STREQUAL "asInvoker")
-  string(APPEND dplaunch_zip_suffix "-deploy-${DPLAUNCH_DEPLOY_EXECUTION_LEVEL}")
-endif()
-if(NOT DPLAUNCH_DEPLOY_WAIT_FOR_KEY STREQUAL "never")
-  string(APPEND dplaunch_zip_suffix "-deploy-wait-${DPLAUNCH_DEPLOY_WAIT_FOR_KEY}")
-endif()
-# As tool names would not keep a file name readable, a build that names
-# other tools gets the start of their digest in the ZIP's name, which still
-# tells two builds apart.
-if(NOT DPLAUNCH_TOOL_64_PATH STREQUAL "dpinst64.exe" OR
-   NOT DPLAUNCH_TOOL_86_PATH STREQUAL "dpinst86.exe")
-  string(SHA256 digest "${DPLAUNCH_TOOL_64_PATH}\n${DPLAUNCH_TOOL_86_PATH}")
-  string(SUBSTRING "${digest}" 0 8 digest)
-  string(APPEND dplaunch_zip_suffix "-tools-${digest}")
-endif()
-# A signed release holds other bytes than an unsigned one of the same
-# settings.
-if(dplaunch_sign_credentials)
-  string(APPEND dplaunch_zip_suffix "-signed")
-endif()
+# the build folder's settings where they are not the default, in the words
+# the settings table gives them, so a build made otherwise cannot pass for
+# it.
 set(DPLAUNCH_RELEASE_ZIP
   ${CMAKE_BINARY_DIR}/dplaunch-${PROJECT_VERSION}-win32${dplaunch_zip_suffix}.zip)
 
@@ -111,63 +76,34 @@ if(dplaunch_sign_credentials)
 endif()
 
 set(dplaunch_signing ${PROJECT_SOURCE_DIR}/tools/dplaunch_tools/signing)
-# dplaunch_add_launcher(NAME OTHER EXIT_STATUS FORWARD FILE_TEXT LEVEL WAIT):
-# NAME.exe in the build folder, linked as NAME.exe in unsigned/ with its own
-# manifest and version resource, then signed, or copied when no signing is
-# configured; a failed signing removes OTHER.exe, the other launcher, too.
-# Target NAME, with "_" for "-", builds it.
-function(dplaunch_add_launcher name other exit_status forward file_text level wait)
+# dplaunch_add_launcher(NAME OTHER): NAME.exe in the build folder, linked as
+# NAME.exe in unsigned/ with its own manifest and version resource, then
+# signed, or copied when no signing is configured; a failed signing removes
+# OTHER.exe, the other launcher, too. What it is built with comes from the
+# settings table's results for it (dplaunch_launcher_NAME_...). Target
+# NAME, with "_" for "-", builds it.
+function(dplaunch_add_launcher name other)
+  string(REPLACE "-" "_" target ${name})
+  set(results dplaunch_launcher_${target})
   set(launcher_name ${name})
   set(DPLAUNCH_MANIFEST ${CMAKE_BINARY_DIR}/${name}.manifest)
-  set(DPLAUNCH_LAUNCHER_LEVEL ${level})
+  set(DPLAUNCH_LAUNCHER_LEVEL ${${results}_level})
   configure_file(${PROJECT_SOURCE_DIR}/resources/dplaunch.manifest.in ${DPLAUNCH_MANIFEST} @ONLY)
-  # What sets the launcher apart from the defaults, and the tools it names
-  # otherwise, in the words of its version resource's Comments.
-  if(forward)
-    set(forward_switch ON)
-  else()
-    set(forward_switch OFF)
-  endif()
-  execute_process(
-    COMMAND ${DPLAUNCH_WITH_PYTHON_PACKAGE} ${Python3_EXECUTABLE} -m dplaunch_tools.settings.comments
-            ${exit_status} ${forward_switch} ${file_text} ${level} ${wait}
-            ${dplaunch_branding_dir}/DPLAUNCH_TOOL_64.txt ${dplaunch_branding_dir}/DPLAUNCH_TOOL_86.txt
-    OUTPUT_VARIABLE comments ERROR_VARIABLE reason RESULT_VARIABLE status)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "dplaunch: the Comments of ${name}.exe: ${reason}")
-  endif()
-  set(launcher_rc_values "${dplaunch_rc_branding}${comments}")
+  set(launcher_rc_values "${dplaunch_rc_branding}${${results}_comments}")
   set(rc ${CMAKE_BINARY_DIR}/${name}.rc)
   configure_file(${PROJECT_SOURCE_DIR}/resources/dplaunch.rc.in ${rc} @ONLY)
   set_property(SOURCE ${rc} APPEND PROPERTY OBJECT_DEPENDS ${DPLAUNCH_MANIFEST})
 
-  string(REPLACE "-" "_" target ${name})
   add_executable(${target}_unsigned ${PROJECT_SOURCE_DIR}/src/main.cpp ${rc})
   dplaunch_build_like_release(${target}_unsigned StartLauncherProcess)
   target_include_directories(${target}_unsigned PRIVATE ${CMAKE_BINARY_DIR}/generated)
-  target_compile_definitions(${target}_unsigned PRIVATE DPLAUNCH_TOOL_NAMES)
+  target_compile_definitions(${target}_unsigned PRIVATE ${${results}_definitions})
   target_link_libraries(${target}_unsigned PRIVATE dplaunch_core)
   set_target_properties(${target}_unsigned PROPERTIES
     OUTPUT_NAME ${name} RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/unsigned)
-  if(exit_status STREQUAL "tool")
-    target_compile_definitions(${target}_unsigned PRIVATE DPLAUNCH_EXIT_STATUS_RULE=kExitStatusTool)
-  elseif(exit_status STREQUAL "installer")
-    target_compile_definitions(${target}_unsigned PRIVATE
-      DPLAUNCH_EXIT_STATUS_RULE=kExitStatusInstaller)
-  endif()
-  if(forward)
-    target_compile_definitions(${target}_unsigned PRIVATE DPLAUNCH_FORWARD_ARGUMENTS)
-  endif()
-  if(file_text STREQUAL "utf-8")
-    target_compile_definitions(${target}_unsigned PRIVATE DPLAUNCH_FILE_TEXT_RULE=kFileTextUtf8)
-  endif()
-  if(wait STREQUAL "after-failure")
-    target_compile_definitions(${target}_unsigned PRIVATE
-      DPLAUNCH_KEY_WAIT_RULE=kKeyWaitAfterFailure)
-  elseif(wait STREQUAL "always")
-    target_compile_definitions(${target}_unsigned PRIVATE DPLAUNCH_KEY_WAIT_RULE=kKeyWaitAlways)
-  endif()
-  if(NOT wait STREQUAL "never")
+  # A launcher that never waits is built without the wait, and imports
+  # none of what it calls.
+  if(NOT ${results}_wait STREQUAL "never")
     target_link_libraries(${target}_unsigned PRIVATE dplaunch_key_wait)
   endif()
 
@@ -179,11 +115,12 @@ function(dplaunch_add_launcher name other exit_status forward file_text level wa
   add_custom_command(
     OUTPUT ${out}
     COMMAND ${DPLAUNCH_WITH_PYTHON_PACKAGE} ${dplaunch_signing}/sign_launcher.sh
-            "${dplaunch_signing_python}"
-            "${DPLAUNCH_OSSLSIGNCODE}" $<TARGET_FILE:${target}_unsigned> ${out} ${DPLAUNCH_RELEASE_ZIP}
-            ${DPLAUNCH_RELEASE_SUMS} ${CMAKE_BINARY_DIR}/${other}.exe ${dplaunch_branding_dir}
-            "${dplaunch_time_file}" "${DPLAUNCH_SIGN_TIMESTAMP_URL}"
-            "${DPLAUNCH_SIGN_TIMESTAMP_SECONDS}" ${dplaunch_sign_credentials}
+            --python "${dplaunch_signing_python}" --osslsigncode "${DPLAUNCH_OSSLSIGNCODE}"
+            --unsigned $<TARGET_FILE:${target}_unsigned> --out ${out}
+            --zip ${DPLAUNCH_RELEASE_ZIP} --sums ${DPLAUNCH_RELEASE_SUMS}
+            --other ${CMAKE_BINARY_DIR}/${other}.exe --branding ${dplaunch_branding_dir}
+            --time-file "${dplaunch_time_file}" --timestamp-url "${DPLAUNCH_SIGN_TIMESTAMP_URL}"
+            --timestamp-seconds "${DPLAUNCH_SIGN_TIMESTAMP_SECONDS}" -- ${dplaunch_sign_credentials}
     DEPENDS ${target}_unsigned $<TARGET_FILE:${target}_unsigned> ${dplaunch_sign_paths}
             ${CMAKE_BINARY_DIR}/signing-inputs.txt ${dplaunch_branding_dir}/signed-name.txt
             ${dplaunch_branding_dir}/signed-url.txt ${dplaunch_time_depends}
@@ -201,11 +138,8 @@ endfunction()
 # convention whatever the folder says, and writes UTF-8 to the logs it is
 # redirected to, so that no letter of a system text is lost there. Each has
 # its own execution level and wait.
-dplaunch_add_launcher(dplaunch dplaunch-deploy "${DPLAUNCH_EXIT_STATUS}"
-  "${DPLAUNCH_FORWARD_ARGUMENTS}" "${DPLAUNCH_FILE_TEXT}" "${DPLAUNCH_EXECUTION_LEVEL}"
-  "${DPLAUNCH_WAIT_FOR_KEY}")
-dplaunch_add_launcher(dplaunch-deploy dplaunch installer ON utf-8
-  "${DPLAUNCH_DEPLOY_EXECUTION_LEVEL}" "${DPLAUNCH_DEPLOY_WAIT_FOR_KEY}")
+dplaunch_add_launcher(dplaunch dplaunch-deploy)
+dplaunch_add_launcher(dplaunch-deploy dplaunch)
 # Signed one after the other, once both are linked: a failed signing removes
 # both launchers, and no link or signing of the other comes after it to
 # leave one, however many jobs the build runs.

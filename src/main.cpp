@@ -5,16 +5,9 @@
 #include "key_wait.h"
 #endif
 #include "platform/console_output.h"
-// The tool's two builds as the build names them, written by the configure;
-// the defaults where none is given, as for a look at this file alone.
-#if defined(DPLAUNCH_TOOL_NAMES)
+// The tool's builds as the build names them, written by the configure from
+// the settings table.
 #include "tool_names.h"
-#else
-#define DPLAUNCH_TOOL_64_PATH L"dpinst64.exe"
-#define DPLAUNCH_TOOL_64_COMMAND L"dpinst64.exe"
-#define DPLAUNCH_TOOL_86_PATH L"dpinst86.exe"
-#define DPLAUNCH_TOOL_86_COMMAND L"dpinst86.exe"
-#endif
 
 // The rules the build was configured with; the defaults keep the status 0
 // and a byte per unit in files and pipes. A launcher that never waits for a

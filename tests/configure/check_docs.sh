@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # check_docs.sh SOURCE BUILD: every DPLAUNCH_* setting the build defines, as
-# BUILD's cache holds it or as SOURCE's CMake files declare it (the host
-# presets' own among them), has its row in the settings table of
-# docs/building.md.
+# BUILD's cache holds it, as the settings table has it or as SOURCE's CMake
+# files declare it (the host presets' own among them), has its row in the
+# settings table of docs/building.md.
 set -euo pipefail
 
 source_dir=$1
@@ -12,6 +12,8 @@ table=$(grep -E '^\| `[A-Z0-9_]+`' "$source_dir/docs/building.md" | cut -d'|' -f
 mapfile -t settings < <(
   {
     sed -n 's/^\(DPLAUNCH_[A-Z0-9_]*\):.*/\1/p' "$build/CMakeCache.txt"
+    python3 -c 'from dplaunch_tools.settings import table; print("\n".join(table.names()))'
+
     find "$source_dir" -path "$source_dir/build" -prune -o \
       \( -name CMakeLists.txt -o -name '*.cmake' \) -print0 |
       xargs -0 grep -hoE '(option|find_program)\(DPLAUNCH_[A-Z0-9_]+|set\(DPLAUNCH_[A-Z0-9_]+ [^)]*CACHE' |

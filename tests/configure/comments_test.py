@@ -7,6 +7,9 @@ import re
 import unittest
 
 from dplaunch_tools.settings import comments as launcher_comments
+from dplaunch_tools.settings import table
+
+SETTINGS = [tool.setting for tool in table.TOOLS]
 
 
 class ReadTools(unittest.TestCase):
@@ -47,7 +50,7 @@ class ReadTools(unittest.TestCase):
         ]
         for name, comments, tools, words in rows:
             with self.subTest(name):
-                self.assertEqual(launcher_comments.read_tools(comments), tools)
+                self.assertEqual(launcher_comments.read_tools(comments), dict(zip(SETTINGS, tools)))
                 self.assertEqual(launcher_comments.read_setting_words(comments), words)
 
 
@@ -76,20 +79,28 @@ class ComposeComments(unittest.TestCase):
         tools = ('x64\\DPInst \u0416 "1".exe', "x86\\DPInst.exe")
         for name, (status, forward, file_text, level, wait), named in rows:
             with self.subTest(name):
-                words = launcher_comments.compose_words(status, forward, file_text, level, wait)
+                rules = {
+                    "exit_status": status,
+                    "forward": "ON" if forward else "OFF",
+                    "file_text": file_text,
+                    "level": level,
+                    "wait": wait,
+                }
+                words = launcher_comments.compose_words(rules)
                 given = tools if named else launcher_comments.DEFAULTS
-                value = launcher_comments.compose_value(words, given)
+                value = launcher_comments.compose_value(words, dict(zip(SETTINGS, given)))
                 self.assertEqual(value.startswith('      VALUE "Comments", L"'), named)
                 text = stored_text(value)
                 self.assertEqual(
                     launcher_comments.read_build_settings(text), (status, forward, file_text, wait)
                 )
-                self.assertEqual(launcher_comments.read_tools(text), given)
+                self.assertEqual(launcher_comments.read_tools(text), dict(zip(SETTINGS, given)))
                 self.assertEqual(level != "asInvoker", f"execution level: {level}" in text)
 
     def test_defaults_give_no_comments(self):
-        words = launcher_comments.compose_words("zero", False, "latin1", "asInvoker", "never")
-        self.assertEqual(launcher_comments.compose_value(words, launcher_comments.DEFAULTS), "")
+        words = launcher_comments.compose_words(table.PLAIN)
+        defaults = dict(zip(SETTINGS, launcher_comments.DEFAULTS))
+        self.assertEqual(launcher_comments.compose_value(words, defaults), "")
 
 
 if __name__ == "__main__":

@@ -458,10 +458,12 @@ section_silent() {
   # A copy of its own: a failed signing removes the launcher it signed.
   mkdir -p "$work/alone-unsigned"
   cp "$work/unsigned/dplaunch.exe" "$work/alone-unsigned/dplaunch.exe"
-  "$source_dir/tools/dplaunch_tools/signing/sign_launcher.sh" "$python" osslsigncode "$work/alone-unsigned/dplaunch.exe" \
-    "$work/alone.exe" "$work/alone.zip" "$work/alone.sums" "$work/alone-other.exe" \
-    "$work/unsigned/branding" "$work/alone-time.txt" "$silent_url" 600 \
-    -certs "$keys/signer.pem" -key "$keys/signer.key" >"$work/alone.log" 2>&1 &
+  "$source_dir/tools/dplaunch_tools/signing/sign_launcher.sh" --python "$python" \
+    --osslsigncode osslsigncode --unsigned "$work/alone-unsigned/dplaunch.exe" \
+    --out "$work/alone.exe" --zip "$work/alone.zip" --sums "$work/alone.sums" \
+    --other "$work/alone-other.exe" --branding "$work/unsigned/branding" \
+    --time-file "$work/alone-time.txt" --timestamp-url "$silent_url" --timestamp-seconds 600 \
+    -- -certs "$keys/signer.pem" -key "$keys/signer.key" >"$work/alone.log" 2>&1 &
   step=$!
   wait_for_stamping "$silent_url" "the signing step"
   kill -TERM "$step" || fail "the signing step ended before it could be signalled"
@@ -573,9 +575,12 @@ section_step() {
     cp "$work/unsigned/dplaunch.exe" "$work/$file"
   done
   echo 1700000000 >"$work/direct-time.txt"
-  if "$source_dir/tools/dplaunch_tools/signing/sign_launcher.sh" "$python" osslsigncode "$work/direct-unsigned/dplaunch.exe" \
-    "$work/direct.exe" "$work/direct.zip" "$work/direct.sums" "$work/direct-other.exe" "$work/unsigned/branding" \
-    "$work/direct-time.txt" "" 60 -certs "$keys/signer.pem" -key "$keys/stranger.key" >"$work/direct.log" 2>&1; then
+  if "$source_dir/tools/dplaunch_tools/signing/sign_launcher.sh" --python "$python" \
+    --osslsigncode osslsigncode --unsigned "$work/direct-unsigned/dplaunch.exe" \
+    --out "$work/direct.exe" --zip "$work/direct.zip" --sums "$work/direct.sums" \
+    --other "$work/direct-other.exe" --branding "$work/unsigned/branding" \
+    --time-file "$work/direct-time.txt" --timestamp-url "" --timestamp-seconds 60 \
+    -- -certs "$keys/signer.pem" -key "$keys/stranger.key" >"$work/direct.log" 2>&1; then
     fail "signing with the wrong key succeeded"
   fi
   grep -qF "belongs to no certificate" "$work/direct.log" ||

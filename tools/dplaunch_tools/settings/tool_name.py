@@ -1,15 +1,10 @@
-"""python3 -m dplaunch_tools.settings.tool_name VARIABLE FILE: checks the text
-of FILE (UTF-8, as CMake wrote it) as one build of the tool: a file name, or
-a path below the launcher's folder, with "\\" or "/" between its parts. A
-name is refused, in one line naming VARIABLE, where Windows would not take
-it as a file below that folder, where it could name a file outside it, or
-where it is not a program. Taken, it prints three lines: the path with "\\"
-between its parts, then, as wide string literals with every UTF-16 unit a
-\\xHHHH escape, the path and the name the tool's command line starts with:
-its last part, in quotes where it holds a blank."""
-import sys
-
-from dplaunch_tools.settings.field_text import is_refused, read_setting, wide_literal
+"""The check of a tool name, as the configure takes it: a file name, or a
+path below the launcher's folder, with "\\" between its parts. A name is
+refused, in one line naming its setting, where Windows would not take it
+as a file below that folder, where it could name a file outside it, or
+where it is not a program."""
+from dplaunch_tools.settings import table
+from dplaunch_tools.settings.field_text import is_refused
 
 # A launcher at a drive's root (C:\) puts three characters before the name,
 # and a path stays under MAX_PATH, 260 with its terminator.
@@ -33,7 +28,8 @@ def find_fault(variable, text):
     """Why TEXT, with "\\" between its parts, is no tool name that the
     launcher can take; None where it is one."""
     if text == "":
-        return f"{variable} is empty; give the tool's file name, such as dpinst64.exe"
+        default = next(tool.default for tool in table.TOOLS if tool.setting == variable)
+        return f"{variable} is empty; give the tool's file name, such as {default}"
     if len(text) >= 2 and text[1] == ":":
         return f"{variable} names a drive; give the tool's path relative to the launcher's folder"
     if text.startswith("\\"):
@@ -93,25 +89,3 @@ def find_part_fault(part):
             f"{LONGEST_PART} in one"
         )
     return None
-
-
-def read_tool(variable, path):
-    """The tool's path that PATH holds, VARIABLE's value as CMake wrote it,
-    with "\\" between its parts; the run ends with the refusal where it is
-    no tool name that the launcher can take."""
-    text = read_setting(variable, path).replace("/", "\\")
-    fault = find_fault(variable, text)
-    if fault:
-        sys.exit(fault)
-    return text
-
-
-def main():
-    text = read_tool(sys.argv[1], sys.argv[2])
-    name = text.rsplit("\\", 1)[-1]
-    command = f'"{name}"' if " " in name else name
-    sys.stdout.write(f"{text}\n{wide_literal(text)}\n{wide_literal(command)}\n")
-
-
-if __name__ == "__main__":
-    main()

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# sign_launcher.sh PYTHON OSSLSIGNCODE UNSIGNED OUT ZIP SUMS OTHER BRANDING
-#                  TIME_FILE TIMESTAMP_URL TIMESTAMP_SECONDS [CREDENTIAL...]:
+# sign_launcher.sh --python PYTHON --osslsigncode OSSLSIGNCODE --unsigned UNSIGNED
+#                  --out OUT --zip ZIP --sums SUMS --other OTHER --branding BRANDING
+#                  --time-file TIME_FILE --timestamp-url TIMESTAMP_URL
+#                  --timestamp-seconds TIMESTAMP_SECONDS [-- CREDENTIAL...]:
+# each setting by its name, any empty but UNSIGNED, OUT and BRANDING;
 # makes OUT, a launcher to ship, from the linked UNSIGNED: signed with
 # SHA-256 Authenticode by OSSLSIGNCODE when CREDENTIAL... are given (its own
 # arguments for the certificate and key: -certs C -key K, or -pkcs12 P),
@@ -23,18 +26,37 @@
 # them again next time.
 set -euo pipefail
 
-python=$1
-osslsigncode=$2
-unsigned=$3
-out=$4
-zip=$5
-sums=$6
-other=$7
-branding=$8
-time_file=$9
-timestamp_url=${10}
-timestamp_seconds=${11}
-shift 11
+python="" osslsigncode="" unsigned="" out="" zip="" sums="" other="" branding=""
+time_file="" timestamp_url="" timestamp_seconds=""
+while [ $# -gt 0 ]; do
+  case $1 in
+    --python) python=$2 ;;
+    --osslsigncode) osslsigncode=$2 ;;
+    --unsigned) unsigned=$2 ;;
+    --out) out=$2 ;;
+    --zip) zip=$2 ;;
+    --sums) sums=$2 ;;
+    --other) other=$2 ;;
+    --branding) branding=$2 ;;
+    --time-file) time_file=$2 ;;
+    --timestamp-url) timestamp_url=$2 ;;
+    --timestamp-seconds) timestamp_seconds=$2 ;;
+    --)
+      shift
+      break
+      ;;
+    *)
+      echo "dplaunch: sign_launcher.sh: no setting $1" >&2
+      exit 2
+      ;;
+  esac
+  [ $# -ge 2 ] || { echo "dplaunch: sign_launcher.sh: $1 without its value" >&2; exit 2; }
+  shift 2
+done
+if [ -z "$unsigned" ] || [ -z "$out" ] || [ -z "$branding" ]; then
+  echo "dplaunch: sign_launcher.sh: --unsigned, --out and --branding are needed" >&2
+  exit 2
+fi
 partial="$out.signing"
 other_unsigned="$(dirname "$unsigned")/$(basename "$other")"
 rm -f "$out" "$partial" "$partial.stamped" "$partial.errors" "$zip" "$sums"

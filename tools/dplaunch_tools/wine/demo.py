@@ -1,9 +1,12 @@
-"""python3 -m dplaunch_tools.wine.demo PACKAGE: runs dplaunch.exe in the
-folder PACKAGE under Wine, first on a 64-bit and then on a 32-bit Windows,
-in the prefixes the Wine suite makes (build/wine), and shows what it wrote
-and its exit status. The stand-ins for the tool end with code 0 on the
-64-bit Windows and 3 on the 32-bit one."""
+"""python3 -m dplaunch_tools.wine.demo PROGRAMS PACKAGE: lays out a sample
+driver package in the folder PACKAGE, made anew, with the dplaunch.exe
+that the build folder PROGRAMS holds and the stand-ins for its tools, and
+runs it there under Wine, first on a 64-bit and then on a 32-bit Windows,
+in the prefixes the Wine suite makes (build/wine), showing what it wrote
+and its exit status. The stand-ins end with code 0 on the 64-bit Windows
+and 3 on the 32-bit one."""
 import os
+import shutil
 import subprocess
 import sys
 
@@ -14,10 +17,29 @@ from dplaunch_tools.wine.suite import ROOT
 EXIT_CODES = {"win64": 0, "win32": 3}
 
 
+def lay_out(programs, package):
+    """The sample package: the launcher, and a stand-in under each default
+    tool name."""
+    shutil.rmtree(package, ignore_errors=True)
+    os.makedirs(package)
+    shutil.copy(os.path.join(programs, "dplaunch.exe"), package)
+    for stand_in, tool in zip(harness.STAND_INS, harness.DEFAULT_TOOLS):
+        shutil.copy(os.path.join(programs, "stand-ins", stand_in), os.path.join(package, tool))
+    print(f"Sample package: {package}")
+    for name in sorted(os.listdir(package)):
+        print(f"  {name} ({os.path.getsize(os.path.join(package, name))} bytes)")
+    print(
+        f"\n{' and '.join(harness.DEFAULT_TOOLS)} here are stand-ins for the real tool: they\n"
+        "end with code 0 on the 64-bit Windows and with 3 on the 32-bit one, so\n"
+        "'Process exit code = 0x3' below is the stand-in's answer, not a failure."
+    )
+
+
 def main():
-    if len(sys.argv) != 2:
+    if len(sys.argv) != 3:
         sys.exit(__doc__)
-    package = os.path.abspath(sys.argv[1])
+    programs, package = (os.path.abspath(path) for path in sys.argv[1:])
+    lay_out(programs, package)
     for name, code in EXIT_CODES.items():
         prefix = harness.new_prefix(name, os.path.join(ROOT, "build", "wine"))
         harness.start_server(prefix)

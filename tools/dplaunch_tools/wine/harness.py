@@ -13,7 +13,16 @@ import shutil
 import signal
 import subprocess
 
-from dplaunch_tools.settings.comments import DEFAULTS as DEFAULT_TOOLS
+from dplaunch_tools.settings import table
+
+# The tools a launcher built with the default names starts, and the
+# stand-ins the suite copies under the names of a launcher's tools, in the
+# settings table's order.
+DEFAULT_TOOLS = tuple(tool.default for tool in table.TOOLS)
+STAND_INS = tuple(tool.stand_in for tool in table.TOOLS)
+# The stand-in that tells the system's texts, a 32-bit program as the
+# launcher is.
+TEXT_STAND_IN = next(tool.stand_in for tool in table.TOOLS if tool.bits == 32)
 
 # Wine now and then fails a start on its own (0x54F, "Internal error"),
 # which no launcher can cause by what it passes.
@@ -329,7 +338,7 @@ def new_package(suite, name, launcher=None):
     shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(folder)
     shutil.copy(launcher or suite.exe, os.path.join(folder, "dplaunch.exe"))
-    for stand_in, tool in zip(DEFAULT_TOOLS, suite.prefix.tools):
+    for stand_in, tool in zip(STAND_INS, suite.prefix.tools):
         path = os.path.join(folder, linux_relative(tool))
         os.makedirs(os.path.dirname(path), exist_ok=True)
         shutil.copy(os.path.join(suite.stand_ins, stand_in), path)
@@ -357,7 +366,7 @@ def tools_in_windows_folders(suite):
             if not os.path.isdir(folder):
                 continue
             held[folder] = set(os.listdir(folder))
-            for stand_in, tool in zip(DEFAULT_TOOLS, suite.prefix.tools):
+            for stand_in, tool in zip(STAND_INS, suite.prefix.tools):
                 path = os.path.join(folder, linux_relative(tool))
                 if os.path.lexists(path):
                     raise FileExistsError(f"the prefix has a {tool} of its own: {path}")
@@ -400,7 +409,7 @@ def system_text(suite, code, utf8=False):
     if key not in suite.texts:
         option = "--system-text-utf8" if utf8 else "--system-text"
         result = subprocess.run(
-            ["wine", "dpinst86.exe", option, str(code)],
+            ["wine", TEXT_STAND_IN, option, str(code)],
             cwd=suite.stand_ins,
             env=suite.prefix.environment(),
             stdin=subprocess.DEVNULL,
