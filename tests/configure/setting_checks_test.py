@@ -13,6 +13,9 @@ import subprocess
 import sys
 import unittest
 
+from dplaunch_tools.settings import configure as configure_step
+from dplaunch_tools.settings import table
+
 SOURCE = ""
 WORK = ""
 
@@ -674,6 +677,28 @@ def configure(index, preset, arguments):
     return configure_folder(folder, preset, arguments)
 
 
+def given_settings(arguments):
+    """{setting: value} of ARGUMENTS, each -DNAME=VALUE, where every one is a
+    setting of the settings table; None where any is not, which only a
+    whole configure checks."""
+    given = {}
+    for argument in arguments:
+        name, equals, value = argument[2:].partition("=")
+        if not argument.startswith("-D") or not equals or name not in table.names():
+            return None
+        given[name] = value
+    return given
+
+
+def check_in_table(arguments):
+    """(refused or not, what the check says, white space folded, the
+    check's results) of ARGUMENTS, checked against the settings table as
+    the configure checks them, in this process."""
+    results, _ = configure_step.compose(given_settings(arguments))
+    said = " ".join(results.refused + [text for _, text in results.said])
+    return (1 if results.refused else 0), " ".join(said.split()), results
+
+
 def read_wide_literal(text):
     """The text of a wide string literal written as \\xHHHH escapes."""
     match = re.fullmatch(r'L"((?:\\x[0-9A-F]{4})*)"', text)
@@ -684,15 +709,16 @@ def read_wide_literal(text):
     return b"".join(units[i : i + 2][::-1] for i in range(0, len(units), 2)).decode("utf-16-le")
 
 
-def read_tool_names(header):
+def read_tool_names(header, text=None):
     """(64-bit path, its command name, 32-bit path, its command name) as the
-    header for the launchers' build defines them."""
-    with open(header, encoding="ascii") as stream:
-        definitions = dict(
-            line.split(" ", 2)[1:]
-            for line in stream.read().splitlines()
-            if line.startswith("#define ")
-        )
+    header for the launchers' build defines them, in the file HEADER or
+    TEXT."""
+    if text is None:
+        with open(header, encoding="ascii") as stream:
+            text = stream.read()
+    definitions = dict(
+        line.split(" ", 2)[1:] for line in text.splitlines() if line.startswith("#define ")
+    )
     return tuple(
         read_wide_literal(definitions[f"DPLAUNCH_TOOL_{bits}_{part}"])
         for bits in (64, 86)
@@ -724,12 +750,23 @@ class SettingChecks(unittest.TestCase):
         for name in ("signer.pem", "signer.key"):
             with open(os.path.join(keys, name), "wb"):
                 pass
+        # The rows of the table's own settings, checked as the configure
+        # checks them, in seconds; the others, the build's own switches, by
+        # whole configures side by side.
+        cls.tables = {}
+        results = {}
         with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
-            futures = [
-                pool.submit(configure, index, preset, arguments)
-                for index, (_, preset, arguments, _) in enumerate(ROWS)
-            ]
-            cls.results = [future.result() for future in futures]
+            futures = {}
+            for index, (_, preset, arguments, _) in enumerate(ROWS):
+                given = [argument.replace("KEYS", keys) for argument in arguments]
+                if preset == "windows-release" and given_settings(given) is not None:
+                    status, said, cls.tables[index] = check_in_table(given)
+                    results[index] = (status, said)
+                else:
+                    futures[index] = pool.submit(configure, index, preset, arguments)
+            for index, future in futures.items():
+                results[index] = future.result()
+        cls.results = [results[index] for index in range(len(ROWS))]
 
     def test_settings(self):
         keys = os.path.join(WORK, "keys")
@@ -750,16 +787,18 @@ class SettingChecks(unittest.TestCase):
             if not name.startswith("64-bit tool: ") or name[13:] not in TOOL_BUILT:
                 continue
             with self.subTest(name):
-                header = os.path.join(WORK, f"row-{index}", "generated", "tool_names.h")
+                results = self.tables[index]
+                tools = {
+                    tool.setting: results.values[f"{tool.setting}_PATH"][0] for tool in table.TOOLS
+                }
+                header = configure_step.tool_names_header(tools)
                 self.assertEqual(
-                    read_tool_names(header), TOOL_BUILT[name[13:]] + ("dpinst86.exe",) * 2
+                    read_tool_names(None, header), TOOL_BUILT[name[13:]] + ("dpinst86.exe",) * 2
                 )
                 # One tool renamed alone names the ZIP by the tools' digest.
                 path = TOOL_BUILT[name[13:]][0]
                 digest = hashlib.sha256(f"{path}\ndpinst86.exe".encode("utf-8")).hexdigest()
-                release = os.path.join(WORK, f"row-{index}", "CMakeFiles", "release.dir")
-                with open(os.path.join(release, "build.make"), encoding="utf-8") as stream:
-                    self.assertIn(f"dplaunch-1.0.0-win32-tools-{digest[:8]}.zip", stream.read())
+                self.assertEqual(results.values["dplaunch_zip_suffix"], [f"-tools-{digest[:8]}"])
 
     def test_default_tools_unsaid(self):
         """A configure says a tool's name only where it is not the

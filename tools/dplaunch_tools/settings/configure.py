@@ -96,12 +96,15 @@ class Results:
     def __init__(self):
         self.lines = []
         self.refused = []
+        self.said = []
+        self.values = {}
 
     def refuse(self, settings, reason):
         self.refused.append(reason)
         self.lines.append(f"dplaunch_refuse({quote(';'.join(settings))} {quote(reason)})")
 
     def set(self, variable, *values):
+        self.values[variable] = list(values)
         self.lines.append(f"set({variable}{''.join(' ' + quote(value) for value in values)})")
 
 
@@ -385,6 +388,7 @@ def check(values, results):
     )
     results.set("dplaunch_release_settings", release)
     # Said once the configure is taken, each line as it stands.
+    results.said = said
     results.lines.append("function(dplaunch_say_settings)")
     results.lines += [f"  message({kind} {quote(text)})" for kind, text in said]
     results.lines.append("endfunction()")
@@ -405,7 +409,16 @@ def main():
         write_if_changed(os.path.join(generated, "tool_names.h"), tool_names_header(defaults))
         write_if_changed(os.path.join(generated, "default_tools.h"), default_tools_header())
         return
-    given = read_values(folder)
+    results, tools = compose(read_values(folder))
+    if not results.refused:
+        write_if_changed(os.path.join(generated, "tool_names.h"), tool_names_header(tools))
+    with open(results_path, "w", encoding="utf-8") as stream:
+        stream.write("\n".join(results.lines) + "\n")
+
+
+def compose(given):
+    """The Results of the check of GIVEN, {setting: its value as CMake
+    wrote it}, and the tools' paths; a setting not given has its default."""
     values = {}
     results = Results()
     results.lines.append("# Written by the configure from the settings table; made anew each time.")
@@ -421,11 +434,7 @@ def main():
         declare(results, tool.setting, "STRING", tool.default, tool.help)
         values[tool.setting] = given.get(tool.setting, tool.default)
     values["CMAKE_BUILD_TYPE"] = given.get("CMAKE_BUILD_TYPE", "")
-    tools = check(values, results)
-    if not results.refused:
-        write_if_changed(os.path.join(generated, "tool_names.h"), tool_names_header(tools))
-    with open(results_path, "w", encoding="utf-8") as stream:
-        stream.write("\n".join(results.lines) + "\n")
+    return results, check(values, results)
 
 
 if __name__ == "__main__":
