@@ -91,9 +91,7 @@ class ComposeComments(unittest.TestCase):
                 value = launcher_comments.compose_value(words, dict(zip(SETTINGS, given)))
                 self.assertEqual(value.startswith('      VALUE "Comments", L"'), named)
                 text = stored_text(value)
-                self.assertEqual(
-                    launcher_comments.read_build_settings(text), (status, forward, file_text, wait)
-                )
+                self.assertEqual(launcher_comments.read_build_settings(text), rules)
                 self.assertEqual(launcher_comments.read_tools(text), dict(zip(SETTINGS, given)))
                 self.assertEqual(level != "asInvoker", f"execution level: {level}" in text)
 

@@ -64,8 +64,8 @@ def read_build(data):
     """(waits for a key, passes its arguments on) as the launcher's
     Comments say."""
     strings = pe_version.read_strings(data)
-    _, forward, _, wait = comments.read_build_settings(strings.get("Comments", ""))
-    return wait != "never", forward
+    rules = comments.read_build_settings(strings.get("Comments", ""))
+    return rules["wait"] != "never", rules["forward"] == "ON"
 
 
 def stands(builds, waits, forwards):

@@ -262,6 +262,12 @@ class PrefixFolders(unittest.TestCase):
             harness.new_prefix("win16", "/root-folder")
 
 
+def tools_of(tool64, tool86):
+    """The tools by their settings: TOOL64 the 64-bit one, TOOL86 the
+    32-bit one."""
+    return dict(zip(harness.DEFAULT_TOOLS, (tool64, tool86)))
+
+
 class ToolNames(unittest.TestCase):
     def test_tool_as_each_side_writes_it(self):
         """The tool a prefix's launcher starts, as Windows names it, as a
@@ -271,14 +277,14 @@ class ToolNames(unittest.TestCase):
             ("win32", harness.DEFAULT_TOOLS, "dpinst86.exe", "dpinst86.exe", "dpinst86.exe"),
             (
                 "win64",
-                ("x64\\DPInst.exe", "x86\\DPInst.exe"),
+                tools_of("x64\\DPInst.exe", "x86\\DPInst.exe"),
                 "x64\\DPInst.exe",
                 "x64/DPInst.exe",
                 "DPInst.exe",
             ),
             (
                 "win32",
-                ("a b\\64 Bit.exe", "c d\\32 Bit.exe"),
+                tools_of("a b\\64 Bit.exe", "c d\\32 Bit.exe"),
                 "c d\\32 Bit.exe",
                 "c d/32 Bit.exe",
                 '"32 Bit.exe"',
@@ -290,7 +296,8 @@ class ToolNames(unittest.TestCase):
                 self.assertEqual(
                     (prefix.tool, prefix.tool_file, prefix.tool_command), (tool, tool_file, command)
                 )
-                self.assertEqual(prefix.other, tools[1] if name == "win64" else tools[0])
+                paths = list(tools.values())
+                self.assertEqual(prefix.other, paths[1] if name == "win64" else paths[0])
 
 
 class CopyPrefix(unittest.TestCase):

@@ -461,9 +461,10 @@ class Command(unittest.TestCase):
         would put the wrong files beside it."""
         other = os.path.join(self.folder, "other.exe")
         shutil.copy(self.exe, other)
+        settings = list(harness.DEFAULT_TOOLS)
         tools = {
-            self.exe: ("x64\\DPInst.exe", "x86\\DPInst.exe"),
-            other: ("x64\\DPInst.exe", "dpinst86.exe"),
+            self.exe: dict(zip(settings, ("x64\\DPInst.exe", "x86\\DPInst.exe"))),
+            other: dict(zip(settings, ("x64\\DPInst.exe", "dpinst86.exe"))),
         }
         names = self.command["main"].__globals__
         with mock.patch.dict(names, {"read_given_launcher": lambda *_: "utf-8"}):

@@ -52,7 +52,7 @@ class ToolLocations(WineCase):
         for name, subfolder in self.rows(rows):
             with self.subTest(name):
                 folder = self.package("from-windows-folder")
-                for tool in self.suite.prefix.tools:
+                for tool in self.suite.prefix.tools.values():
                     os.remove(os.path.join(folder, harness.linux_relative(tool)))
                 current = harness.linux_path(self.suite.prefix, "C:\\windows")
                 current = os.path.join(current, subfolder)
@@ -84,7 +84,7 @@ class ToolLocations(WineCase):
             with self.subTest(name):
                 folder = self.package("launcher-alone")
                 caller = self.package("launcher-alone-caller")
-                for tool in self.suite.prefix.tools:
+                for tool in self.suite.prefix.tools.values():
                     os.remove(os.path.join(folder, harness.linux_relative(tool)))
                 os.remove(os.path.join(caller, "dplaunch.exe"))
                 run = self.start(caller, "wine", os.path.join(folder, "dplaunch.exe"))

@@ -328,7 +328,7 @@ class ConsoleWindows(WineCase):
         folder in the tool's place."""
         folder = self.package(self.edge_free(f"Desktop-{kind}", self.tool))
         # Each build whole, with the subfolder it is in.
-        for tool in self.suite.prefix.tools:
+        for tool in self.suite.prefix.tools.values():
             top = os.path.join(folder, harness.linux_relative(tool).split("/")[0])
             if os.path.isdir(top):
                 shutil.rmtree(top)

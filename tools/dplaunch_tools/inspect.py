@@ -87,7 +87,7 @@ def signature_lines(data):
 def read_wait(text):
     """When the launcher waits for a key before its console window closes,
     as its Comments TEXT name it: never, after a failure, or always."""
-    _, _, _, wait = comments.read_build_settings(text)
+    wait = comments.read_build_settings(text)["wait"]
     return {"after-failure": "after a failure"}.get(wait, wait)
 
 

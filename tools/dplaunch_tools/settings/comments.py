@@ -76,12 +76,12 @@ def read_tools(comments):
 
 
 def read_build_settings(comments):
-    """(exit status, arguments passed on, file text, wait for a key) as
-    COMMENTS name them."""
+    """{rule: value} of the settings table's rules, as COMMENTS name them;
+    each rule they do not name has the value that no word stands for."""
     words = read_setting_words(comments)
     rules = dict(table.PLAIN)
     for rule in table.RULES:
         for value, rule_words in rule.words.items():
             if rule_words in words:
                 rules[rule.name] = value
-    return rules["exit_status"], rules["forward"] == "ON", rules["file_text"], rules["wait"]
+    return rules

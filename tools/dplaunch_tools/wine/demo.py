@@ -23,13 +23,15 @@ def lay_out(programs, package):
     shutil.rmtree(package, ignore_errors=True)
     os.makedirs(package)
     shutil.copy(os.path.join(programs, "dplaunch.exe"), package)
-    for stand_in, tool in zip(harness.STAND_INS, harness.DEFAULT_TOOLS):
+    for setting, tool in harness.DEFAULT_TOOLS.items():
+        stand_in = harness.STAND_INS[setting]
         shutil.copy(os.path.join(programs, "stand-ins", stand_in), os.path.join(package, tool))
     print(f"Sample package: {package}")
     for name in sorted(os.listdir(package)):
         print(f"  {name} ({os.path.getsize(os.path.join(package, name))} bytes)")
+    tools = " and ".join(harness.DEFAULT_TOOLS.values())
     print(
-        f"\n{' and '.join(harness.DEFAULT_TOOLS)} here are stand-ins for the real tool: they\n"
+        f"\n{tools} here are stand-ins for the real tool: they\n"
         "end with code 0 on the 64-bit Windows and with 3 on the 32-bit one, so\n"
         "'Process exit code = 0x3' below is the stand-in's answer, not a failure."
     )

@@ -16,10 +16,10 @@ import subprocess
 from dplaunch_tools.settings import table
 
 # The tools a launcher built with the default names starts, and the
-# stand-ins the suite copies under the names of a launcher's tools, in the
-# settings table's order.
-DEFAULT_TOOLS = tuple(tool.default for tool in table.TOOLS)
-STAND_INS = tuple(tool.stand_in for tool in table.TOOLS)
+# stand-ins the suite copies under the names of a launcher's tools, by the
+# tool's setting.
+DEFAULT_TOOLS = {tool.setting: tool.default for tool in table.TOOLS}
+STAND_INS = {tool.setting: tool.stand_in for tool in table.TOOLS}
 # The stand-in that tells the system's texts, a 32-bit program as the
 # launcher is.
 TEXT_STAND_IN = next(tool.stand_in for tool in table.TOOLS if tool.bits == 32)
@@ -43,26 +43,26 @@ def linux_relative(path):
 
 @dataclasses.dataclass
 class Prefix:
-    """A Wine prefix: win64 or win32, with the launcher's two tools, each a
-    path relative to its folder as Windows writes it."""
+    """A Wine prefix: win64 or win32, with the launcher's tools, {the tool's
+    setting: its path relative to its folder as Windows writes it}."""
 
     name: str
     root: str
     bits: int
-    tools: tuple = DEFAULT_TOOLS
+    tools: dict = dataclasses.field(default_factory=lambda: dict(DEFAULT_TOOLS))
     language: str = ""
     # The prefix's folder under ROOT: NAME itself, or a run's own copy.
     folder: str = ""
 
     @property
     def tool(self):
-        """The tool the launcher starts here."""
-        return self.tools[0] if self.bits == 64 else self.tools[1]
+        """The tool the launcher starts here: the one of its word size."""
+        return next(self.tools[tool.setting] for tool in table.TOOLS if tool.bits == self.bits)
 
     @property
     def other(self):
-        """The tool it leaves."""
-        return self.tools[1] if self.bits == 64 else self.tools[0]
+        """The tool of the other word size, which it leaves."""
+        return next(self.tools[tool.setting] for tool in table.TOOLS if tool.bits != self.bits)
 
     @property
     def tool_file(self):
@@ -96,11 +96,13 @@ class Prefix:
         return env
 
 
-def new_prefix(name, root, instance="", tools=DEFAULT_TOOLS):
-    """Prefix NAME under ROOT, where the launcher starts one of TOOLS (the
-    64-bit and the 32-bit one); with INSTANCE, a copy of it of the run's
-    own, NAME-INSTANCE, which runs beside other copies."""
+def new_prefix(name, root, instance="", tools=None):
+    """Prefix NAME under ROOT, where the launcher starts one of TOOLS (by
+    their settings; the defaults where none are given); with INSTANCE, a
+    copy of it of the run's own, NAME-INSTANCE, which runs beside other
+    copies."""
     folder = f"{name}-{instance}" if instance else name
+    tools = dict(tools or DEFAULT_TOOLS)
     if name == "win64":
         return Prefix(name, root, 64, tools, folder=folder)
     if name == "win32":
@@ -338,7 +340,8 @@ def new_package(suite, name, launcher=None):
     shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(folder)
     shutil.copy(launcher or suite.exe, os.path.join(folder, "dplaunch.exe"))
-    for stand_in, tool in zip(STAND_INS, suite.prefix.tools):
+    for setting, tool in suite.prefix.tools.items():
+        stand_in = STAND_INS[setting]
         path = os.path.join(folder, linux_relative(tool))
         os.makedirs(os.path.dirname(path), exist_ok=True)
         shutil.copy(os.path.join(suite.stand_ins, stand_in), path)
@@ -366,7 +369,8 @@ def tools_in_windows_folders(suite):
             if not os.path.isdir(folder):
                 continue
             held[folder] = set(os.listdir(folder))
-            for stand_in, tool in zip(STAND_INS, suite.prefix.tools):
+            for setting, tool in suite.prefix.tools.items():
+                stand_in = STAND_INS[setting]
                 path = os.path.join(folder, linux_relative(tool))
                 if os.path.lexists(path):
                     raise FileExistsError(f"the prefix has a {tool} of its own: {path}")

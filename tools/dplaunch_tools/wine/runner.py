@@ -40,10 +40,10 @@ def read_comments(exe):
 
 
 def read_build_settings(exe):
-    """(exit status, arguments passed on, file text, wait for a key) as
-    EXE's version resource says: its Comments name what differs from a
-    launcher that exits with 0, passes nothing on, writes Latin-1 and never
-    waits; None when it has no version resource that can be read."""
+    """{rule: value} of the settings table's rules as EXE's version
+    resource says: its Comments name what differs from a launcher that
+    exits with 0, passes nothing on, writes Latin-1 and never waits; None
+    when it has no version resource that can be read."""
     comments = read_comments(exe)
     if comments is None:
         return None
@@ -51,17 +51,17 @@ def read_build_settings(exe):
 
 
 def read_tools(exe):
-    """The tools that EXE starts, in the settings table's order, as its
-    version resource names them; the defaults where it has none to read."""
-    tools = launcher_comments.read_tools(read_comments(exe) or "")
-    return tuple(tools[tool.setting] for tool in table.TOOLS)
+    """The tools that EXE starts, by their settings, as its version
+    resource names them; the defaults where it has none to read."""
+    return launcher_comments.read_tools(read_comments(exe) or "")
 
 
 def describe_settings(settings):
-    status, forward, file_text, wait = settings
+    """SETTINGS, {rule: value}, as the suite's first line says them."""
     return (
-        f"exit status {status}, arguments passed on: {'on' if forward else 'off'}, "
-        f"files and pipes: {file_text}, waits for a key: {wait}"
+        f"exit status {settings['exit_status']}, arguments passed on: "
+        f"{settings['forward'].lower()}, files and pipes: {settings['file_text']}, waits for a "
+        f"key: {settings['wait']}"
     )
 
 
@@ -92,7 +92,7 @@ def read_given_launcher(path, option, wanted, wants):
             file=sys.stderr,
         )
         sys.exit(2)
-    return settings[2]
+    return settings["file_text"]
 
 
 def instance_name(text):
@@ -138,8 +138,8 @@ def main():
     parser.add_argument(
         "--stand-ins",
         metavar="DIR",
-        help=f"take {', '.join(harness.STAND_INS)} and handle_parent.exe from DIR instead of "
-        "building them in build/wine-tests/programs",
+        help=f"take {', '.join(harness.STAND_INS.values())} and handle_parent.exe from DIR "
+        "instead of building them in build/wine-tests/programs",
     )
     parser.add_argument(
         "--exit-status",
@@ -252,26 +252,23 @@ def main():
         os.environ["DISPLAY"] = display
 
     settings = read_build_settings(exe)
-    told = (options.exit_status, options.forward, options.file_text, options.wait_for_key)
-    if settings is None and told == (None, None, None, None):
+    given = (options.exit_status, options.forward, options.file_text, options.wait_for_key)
+    if settings is None and given == (None, None, None, None):
         print(f"wine-tests: {exe} has no version resource to read; taken for a default build")
-    plain = table.PLAIN
-    exit_status, forward, file_text, wait = settings or (
-        plain["exit_status"],
-        plain["forward"] == "ON",
-        plain["file_text"],
-        plain["wait"],
-    )
-    exit_status = options.exit_status or exit_status
-    if options.forward is not None:
-        forward = options.forward == "on"
-    file_text = options.file_text or file_text
-    wait = options.wait_for_key or wait
+    # What the launcher's record says, and what the options say instead.
+    settings = dict(settings or table.PLAIN)
+    told = {
+        "exit_status": options.exit_status,
+        "forward": options.forward and options.forward.upper(),
+        "file_text": options.file_text,
+        "wait": options.wait_for_key,
+    }
+    settings.update({rule: value for rule, value in told.items() if value is not None})
     level = read_execution_level(exe)
     tools = read_tools(exe)
     print(
-        f"wine-tests: {describe_settings((exit_status, forward, file_text, wait))}, "
-        f"execution level: {level}, tools: {tools[0]} and {tools[1]}",
+        f"wine-tests: {describe_settings(settings)}, "
+        f"execution level: {level}, tools: {' and '.join(tools.values())}",
         flush=True,
     )
     # The cases put one package's tools beside every launcher.
@@ -279,7 +276,7 @@ def main():
         theirs = read_tools(path) if path else tools
         if theirs != tools:
             print(
-                f"wine-tests: {option} {path} starts {' and '.join(theirs)}, not the "
+                f"wine-tests: {option} {path} starts {' and '.join(theirs.values())}, not the "
                 f"tools of {exe}",
                 file=sys.stderr,
             )
@@ -287,13 +284,13 @@ def main():
     tool_status_file_text = read_given_launcher(
         options.tool_status,
         "--tool-status",
-        lambda settings: settings[0] == "tool",
+        lambda settings: settings["exit_status"] == "tool",
         "tool-status build (DPLAUNCH_EXIT_STATUS=tool)",
     )
     deploy_file_text = read_given_launcher(
         options.deploy,
         "--deploy",
-        lambda settings: settings[0] == "installer" and settings[1],
+        lambda settings: settings["exit_status"] == "installer" and settings["forward"] == "ON",
         "deploy build (installer status, arguments passed on)",
     )
 
@@ -303,10 +300,10 @@ def main():
     suite = wine_suite.Suite(
         exe=real_path(exe),
         stand_ins=real_path(stand_ins),
-        exit_status=exit_status,
-        forward=forward,
-        file_text=file_text,
-        wait_for_key=wait,
+        exit_status=settings["exit_status"],
+        forward=settings["forward"] == "ON",
+        file_text=settings["file_text"],
+        wait_for_key=settings["wait"],
         tools=tools,
         tool_status_exe=real_path(options.tool_status),
         tool_status_file_text=tool_status_file_text,

@@ -46,8 +46,8 @@ class Suite:
     build_root: str
     # When the launcher waits for a key.
     wait_for_key: str = "never"
-    # The 64-bit and the 32-bit tool the launchers start.
-    tools: tuple = harness.DEFAULT_TOOLS
+    # The tools the launchers start, by their settings.
+    tools: dict = dataclasses.field(default_factory=lambda: dict(harness.DEFAULT_TOOLS))
     # The run's own copy of each prefix, where given, so that other runs
     # can go beside it.
     instance: str = ""
