@@ -699,6 +699,46 @@ def check_in_table(arguments):
     return (1 if results.refused else 0), " ".join(said.split()), results
 
 
+# The build's own switches and counts, which CMake checks beside their
+# option() before the settings table runs, with the check of each.
+CMAKE_CHECKS = {
+    "DPLAUNCH_WERROR": "switch",
+    "DPLAUNCH_SANITIZE": "switch",
+    "DPLAUNCH_FUZZ": "switch",
+    "BUILD_TESTING": "switch",
+    "DPLAUNCH_FUZZ_RUNS": "count",
+}
+
+
+def check_in_cmake(rows):
+    """(refused or not, what CMake says, white space folded) of each of
+    ROWS, (name, value), checked by cmake/SettingChecks.cmake's check of
+    its kind, all in one script."""
+    folder = os.path.join(WORK, "cmake-checks")
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    script = os.path.join(folder, "checks.cmake")
+    with open(script, "w", encoding="utf-8") as stream:
+        stream.write(
+            f'cmake_minimum_required(VERSION 3.25)\ninclude("{SOURCE}/cmake/SettingChecks.cmake")\n'
+        )
+        for index, (name, value) in enumerate(rows):
+            stream.write(
+                f'message("@@ {index}")\nset({name} [==[{value}]==])\n'
+                f"dplaunch_check_{CMAKE_CHECKS[name]}({name})\n"
+            )
+        stream.write('message("@@ end")\n')
+    said = subprocess.run(
+        ["cmake", "-P", script], cwd=folder, capture_output=True, text=True, check=False
+    ).stderr
+    parts = said.split("@@ ")[1:]
+    checked = []
+    for index in range(len(rows)):
+        part = parts[index].split("\n", 1)[1] if index < len(parts) else "(no output)"
+        checked.append((1 if "CMake Error" in part else 0, " ".join(part.split())))
+    return checked
+
+
 def read_wide_literal(text):
     """The text of a wide string literal written as \\xHHHH escapes."""
     match = re.fullmatch(r'L"((?:\\x[0-9A-F]{4})*)"', text)
@@ -753,17 +793,33 @@ class SettingChecks(unittest.TestCase):
         # The rows of the table's own settings, checked as the configure
         # checks them, in seconds; the others, the build's own switches, by
         # whole configures side by side.
+        # The build's own switches by CMake's check of each, in one script,
+        # and by a whole configure for the first taken and the first refused
+        # value of each on each preset, which shows the check in its place.
         cls.tables = {}
         results = {}
+        in_cmake = []
+        wired = set()
         with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
             futures = {}
-            for index, (_, preset, arguments, _) in enumerate(ROWS):
+            for index, (_, preset, arguments, refusal) in enumerate(ROWS):
                 given = [argument.replace("KEYS", keys) for argument in arguments]
+                name, _, value = given[0][2:].partition("=")
                 if preset == "windows-release" and given_settings(given) is not None:
                     status, said, cls.tables[index] = check_in_table(given)
                     results[index] = (status, said)
+                elif (
+                    len(given) == 1
+                    and name in CMAKE_CHECKS
+                    and (name, preset, refusal is None) in wired
+                ):
+                    in_cmake.append((index, name, value))
                 else:
+                    wired.add((name, preset, refusal is None))
                     futures[index] = pool.submit(configure, index, preset, arguments)
+            checked = check_in_cmake([(name, value) for _, name, value in in_cmake])
+            for (index, _, _), result in zip(in_cmake, checked):
+                results[index] = result
             for index, future in futures.items():
                 results[index] = future.result()
         cls.results = [results[index] for index in range(len(ROWS))]
