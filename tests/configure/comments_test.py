@@ -42,6 +42,12 @@ class ReadTools(unittest.TestCase):
                 ["exit status: tool"],
             ),
             (
+                "the ARM64 tool after the others",
+                "waits for a key; 64-bit tool: a.exe; ARM64 tool: arm64\\b.exe",
+                ("a.exe", "dpinst86.exe", "arm64\\b.exe"),
+                ["waits for a key"],
+            ),
+            (
                 "letters beyond ASCII and blanks",
                 "64-bit tool: 64 Bit Установщик.exe",
                 ("64 Bit Установщик.exe", "dpinst86.exe"),
@@ -51,6 +57,8 @@ class ReadTools(unittest.TestCase):
         for name, comments, tools, words in rows:
             with self.subTest(name):
                 self.assertEqual(launcher_comments.read_tools(comments), dict(zip(SETTINGS, tools)))
+                # None but the launcher's own: no ARM64 tool where none is named.
+                self.assertEqual(len(launcher_comments.read_tools(comments)), len(tools))
                 self.assertEqual(launcher_comments.read_setting_words(comments), words)
 
 

@@ -614,6 +614,29 @@ TOOL_ROWS = [
         ["-DDPLAUNCH_TOOL_86=x86/DPInst.exe"],
         ("said", "dplaunch: the 32-bit tool is x86\\DPInst.exe"),
     ),
+    # The ARM64 tool: none by default, and given, checked as the others.
+    ("ARM64 tool: none", ["-DDPLAUNCH_TOOL_ARM64="], None),
+    (
+        "ARM64 tool: a subfolder, said",
+        ["-DDPLAUNCH_TOOL_ARM64=arm64\\DPInst.exe"],
+        ("said", "dplaunch: the ARM64 tool is arm64\\DPInst.exe, whose exit code"),
+    ),
+    ("ARM64 tool: blanks", ["-DDPLAUNCH_TOOL_ARM64=ARM64 Driver Installer.exe"], None),
+    (
+        "ARM64 tool: the device PRN",
+        ["-DDPLAUNCH_TOOL_ARM64=PRN.exe"],
+        "DPLAUNCH_TOOL_ARM64 has the part 'PRN.exe', which Windows takes for a device",
+    ),
+    (
+        "ARM64 tool: a .. part",
+        ["-DDPLAUNCH_TOOL_ARM64=../a.exe"],
+        "DPLAUNCH_TOOL_ARM64 has a '..' part",
+    ),
+    (
+        "ARM64 tool: no .exe",
+        ["-DDPLAUNCH_TOOL_ARM64=arm64"],
+        "DPLAUNCH_TOOL_ARM64 does not end in .exe",
+    ),
 ]
 
 ROWS = (

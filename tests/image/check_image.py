@@ -61,22 +61,19 @@ def read_allowed():
 
 
 def read_build(data):
-    """(waits for a key, passes its arguments on) as the launcher's
-    Comments say."""
-    strings = pe_version.read_strings(data)
-    rules = comments.read_build_settings(strings.get("Comments", ""))
-    return rules["wait"] != "never", rules["forward"] == "ON"
-
-
-def stands(builds, waits, forwards):
-    """Whether a row for BUILDS belongs in a launcher that WAITS and FORWARDS."""
+    """{the builds of allowed_imports.txt: whether the launcher is one} as
+    its Comments say."""
+    text = pe_version.read_strings(data).get("Comments", "")
+    rules = comments.read_build_settings(text)
+    arm64 = "DPLAUNCH_TOOL_ARM64" in comments.read_tools(text)
     return {
         "every": True,
-        "wait": waits,
-        "forward": forwards,
+        "wait": rules["wait"] != "never",
+        "forward": rules["forward"] == "ON",
         "looked-up": True,
-        "looked-up-wait": waits,
-    }[builds]
+        "looked-up-wait": rules["wait"] != "never",
+        "looked-up-arm64": arm64,
+    }
 
 
 def disassembly(path):
@@ -121,11 +118,11 @@ def check_imports_allowed(data, path):
             f"in and the oldest Windows that exports it): {unlisted}"
         )
     # And exactly this launcher's own.
-    waits, forwards = read_build(data)
+    build = read_build(data)
     wanted = {
         (dll, name)
         for dll, name, builds in rows
-        if not builds.startswith("looked-up") and stands(builds, waits, forwards)
+        if not builds.startswith("looked-up") and build[builds]
     }
     if wanted != imports:
         raise Failed(
@@ -137,19 +134,19 @@ def check_imports_allowed(data, path):
 def check_probe_not_imported(data, path):
     """The names looked up at run time: imported, one would keep the program
     from loading on kernels without it, so each is in the file by name
-    alone, and a launcher that never waits holds none of the wait's."""
+    alone, and a launcher of no build that looks one up holds none of it."""
     imported = {entry.split("!")[1] for entry in pe_imports.read_imports(data)}
-    waits, forwards = read_build(data)
+    build = read_build(data)
     for _, name, builds in read_allowed():
         if not builds.startswith("looked-up"):
             continue
         held = name.encode("ascii") in data
         if name in imported:
             raise Failed(f"{name} is imported")
-        if stands(builds, waits, forwards) and not held:
+        if build[builds] and not held:
             raise Failed(f"the looked-up name {name} is missing")
-        if not stands(builds, waits, forwards) and held:
-            raise Failed(f"{name} is in a launcher that never waits")
+        if not build[builds] and held:
+            raise Failed(f"{name} is in a launcher that is no {builds} build")
 
 
 def check_hardened_image(data, path):

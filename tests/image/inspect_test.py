@@ -1,8 +1,9 @@
 """scripts/inspect says how each launcher was built and when it waits for a
 key, read from the file: inspect_test.py SOURCE DEFAULT DEPLOY ALWAYS PLAIN
-SUBFOLDERS, the default and deploy launchers, one built to wait always, one
-with every default that the version resource shows (so no Comments), and
-one built with the tools in subfolders."""
+SUBFOLDERS ARM64, the default and deploy launchers, one built to wait
+always, one with every default that the version resource shows (so no
+Comments), one built with the tools in subfolders, and one with an ARM64
+tool."""
 
 import os
 import re
@@ -47,6 +48,13 @@ class Inspect(unittest.TestCase):
                 "after a failure",
                 ["64-bit tool: x64\\DPInst.exe", "32-bit tool: x86\\DPInst.exe"],
             ),
+            (
+                "arm64",
+                "execution level: requireAdministrator; waits for a key after a failure; "
+                "ARM64 tool: arm64\\DPInst.exe",
+                "after a failure",
+                defaults + ["ARM64 tool: arm64\\DPInst.exe"],
+            ),
         ]
         for name, settings, wait, tools in rows:
             with self.subTest(name):
@@ -62,7 +70,8 @@ class Inspect(unittest.TestCase):
                 self.assertEqual(lines[4], f"waits for a key: {wait}")
                 # Named also where they are the defaults, which no Comments
                 # name.
-                self.assertEqual(lines[5:7], tools)
+                self.assertEqual(lines[5 : 5 + len(tools)], tools)
+                self.assertEqual(lines[5 + len(tools)], "version resource:")
 
                 # Which Python reads it changes nothing of what it says.
                 self.assertEqual(result.stderr, "")
@@ -216,5 +225,6 @@ class Inspect(unittest.TestCase):
 
 if __name__ == "__main__":
     SOURCE = sys.argv[1]
-    LAUNCHERS = dict(zip(("default", "deploy", "always", "plain", "subfolders"), sys.argv[2:7]))
+    names = ("default", "deploy", "always", "plain", "subfolders", "arm64")
+    LAUNCHERS = dict(zip(names, sys.argv[2:8]))
     unittest.main(argv=sys.argv[:1])

@@ -53,6 +53,19 @@ UINT AnswerFolderQuery(const std::u16string& folder, DWORD error, LPWSTR buffer,
   return length;
 }
 
+BOOL FakeIsWow64Process2(HANDLE process, USHORT* processMachine, USHORT* nativeMachine) {
+  FakeKernel& fake = Instance();
+  Record("IsWow64Process2");
+  fake.wow64Process2Handle = process;
+  if (!fake.wow64Process2Succeeds) {
+    fake.lastError = fake.wow64Process2Error;
+    return FALSE;
+  }
+  *processMachine = fake.processMachine;
+  *nativeMachine = fake.nativeMachine;
+  return TRUE;
+}
+
 bool HasInsertSequence(const std::u16string& text) {
   for (std::size_t i = 0; i + 1 < text.size(); ++i) {
     if (text[i] == u'%' && text[i + 1] >= u'1' && text[i + 1] <= u'9') {
@@ -175,6 +188,11 @@ void ResetFake() {
   fake.systemDirectory = u"C:\\Windows\\system32";
   fake.wow64Directory = u"C:\\Windows\\SysWOW64";
   fake.wow64DirectoryResult = static_cast<UINT>(fake.wow64Directory.size());
+  // An x64 Windows 10 or later, where the x86 launcher runs under WOW64.
+  fake.wow64Process2Present = true;
+  fake.wow64Process2Succeeds = true;
+  fake.processMachine = 0x14C;
+  fake.nativeMachine = 0x8664;
   fake.messageAvailable = true;
   fake.messageText = u"The system cannot find the file specified.\r\n";
   fake.messageError = 317;
@@ -271,6 +289,8 @@ FARPROC GetProcAddress(HMODULE hModule, LPCSTR lpProcName) {
       {kernel32, "GetSystemWow64DirectoryW",
        fake.wow64ExportPresent ? AsFarProc(&FakeGetSystemWow64DirectoryW) : nullptr},
       {kernel32, "GetConsoleWindow", AsFarProc(&FakeGetConsoleWindow)},
+      {kernel32, "IsWow64Process2",
+       fake.wow64Process2Present ? AsFarProc(&FakeIsWow64Process2) : nullptr},
       {kernel32, "GetConsoleProcessList", AsFarProc(&FakeGetConsoleProcessList)},
       {user32, "IsWindowVisible", AsFarProc(&FakeIsWindowVisible)},
       {user32, "GetProcessWindowStation", AsFarProc(&FakeGetProcessWindowStation)},

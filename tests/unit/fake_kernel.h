@@ -67,6 +67,14 @@ struct FakeKernel {
   std::u16string systemDirectory;
   DWORD systemDirectoryError;
   std::u16string wow64Directory;
+  // IsWow64Process2, as kernels of Windows 10 1511 and later export it;
+  // where it fails it leaves its error; the handle it was given.
+  bool wow64Process2Present;
+  bool wow64Process2Succeeds;
+  DWORD wow64Process2Error;
+  USHORT processMachine;
+  USHORT nativeMachine;
+  HANDLE wow64Process2Handle;
 
   bool messageAvailable;
   std::u16string messageText;

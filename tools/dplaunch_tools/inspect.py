@@ -130,7 +130,7 @@ def describe(path, data):
         f"waits for a key: {read_wait(strings.get('Comments', ''))}",
     ]
     tools = comments.read_tools(strings.get("Comments", ""))
-    lines += [f"{tool.label}{tools[tool.setting]}" for tool in table.TOOLS]
+    lines += [f"{tool.label}{tools[tool.setting]}" for tool in table.TOOLS if tool.setting in tools]
     lines.append("version resource:")
     lines += [f"  {field}: {strings[field]}" for field in FIELDS if field in strings]
     dlls = sorted({entry.split("!")[0] for entry in imports})

@@ -16,6 +16,8 @@ static_assert(sizeof(wchar_t) == 2, "the host build needs -fshort-wchar");
 typedef int BOOL;
 typedef unsigned char BYTE;
 typedef std::uint16_t WORD;
+typedef std::uint16_t USHORT;
+typedef std::intptr_t LONG_PTR;
 typedef std::uint32_t DWORD;
 typedef unsigned int UINT;
 typedef std::size_t SIZE_T;

@@ -11,7 +11,7 @@ launcher has no Comments."""
 from dplaunch_tools.settings import table
 from dplaunch_tools.settings.field_text import wide_literal
 
-DEFAULTS = tuple(tool.default for tool in table.TOOLS)
+DEFAULTS = tuple(tool.default for tool in table.TOOLS if not tool.optional)
 LABELS = tuple(tool.label for tool in table.TOOLS)
 
 
@@ -31,7 +31,7 @@ def compose_value(words, tools):
     named = [
         tool.label + wide_literal(tools[tool.setting])[2:-1]
         for tool in table.TOOLS
-        if tools[tool.setting] != tool.default
+        if tools.get(tool.setting, tool.default) != tool.default
     ]
     if named:
         if description:
@@ -57,13 +57,15 @@ def read_setting_words(comments):
 
 def read_tools(comments):
     """{tool's setting: its path} as COMMENTS name them, each default where
-    they name none. A name runs from its label to the next label or the
-    end: Windows takes no ":" in a name, and each label holds one."""
+    they name none, and an optional tool they do not name left out. A name
+    runs from its label to the next label or the end: Windows takes no ":"
+    in a name, and each label holds one."""
     tools = {}
     for tool in table.TOOLS:
         start = comments.find(tool.label)
         if start < 0:
-            tools[tool.setting] = tool.default
+            if not tool.optional:
+                tools[tool.setting] = tool.default
             continue
         start += len(tool.label)
         end = len(comments)

@@ -274,7 +274,7 @@ def zip_words(values, tools, signed):
     # other tools gets the start of their digest, which still tells two
     # builds apart.
     if any(tools[tool.setting] != tool.default for tool in table.TOOLS):
-        paths = "\n".join(tools[tool.setting] for tool in table.TOOLS)
+        paths = "\n".join(tools[tool.setting] for tool in table.TOOLS if tools[tool.setting])
         words += f"-tools-{hashlib.sha256(paths.encode('utf-8')).hexdigest()[:8]}"
     # A signed release holds other bytes than an unsigned one.
     if signed:
@@ -294,7 +294,11 @@ def write_if_changed(path, text):
 def tool_names_header(tools):
     lines = ["// Written by the configure from the settings table's tools.\n"]
     for tool in table.TOOLS:
-        path = tools[tool.setting]
+        path = tools.get(tool.setting, tool.default)
+        # A tool the package lacks gets no macro: the launcher is built
+        # without what would start it.
+        if not path:
+            continue
         lines.append(f"#define {tool.setting}_PATH {field_text.wide_literal(path)}\n")
         lines.append(
             f"#define {tool.setting}_COMMAND {field_text.wide_literal(command_name(path))}\n"
@@ -314,6 +318,7 @@ def default_tools_header():
         f"{{{field_text.wide_literal(tool.default)}, "
         f"{field_text.wide_literal(command_name(tool.default))}}}"
         for tool in table.TOOLS
+        if not tool.optional
     )
     return (
         "// Written by the configure from the settings table: the tools a launcher\n"
@@ -349,6 +354,9 @@ def check(values, results):
     tools = {}
     for tool in table.TOOLS:
         text = values[tool.setting].replace("/", "\\")
+        if tool.optional and text == "":
+            tools[tool.setting] = text
+            continue
         if any("\udc80" <= character <= "\udcff" for character in text):
             reason = f"{tool.setting} is not UTF-8 text"
         else:

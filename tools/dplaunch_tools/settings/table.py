@@ -30,17 +30,17 @@ class Setting:
 @dataclasses.dataclass(frozen=True)
 class Tool:
     setting: str
+    # The word size of the Windows it is started on.
     bits: int
     label: str
     default: str
     # The Wine suite's stand-in, which it copies under the tool's name.
     stand_in: str
     help: str
-
-    @property
-    def said(self):
-        """How the configure's line names it: "the 64-bit tool"."""
-        return f"the {self.bits}-bit tool"
+    # How the configure's line names it.
+    said: str
+    # Whether a package may lack it: empty, its default, means none.
+    optional: bool = False
 
 
 @dataclasses.dataclass(frozen=True)
@@ -187,6 +187,7 @@ TOOLS = (
         "dpinst64.exe",
         "The 64-bit tool: a file name, or a path relative to the launcher's folder "
         "(x64\\DPInst.exe)",
+        "the 64-bit tool",
     ),
     Tool(
         "DPLAUNCH_TOOL_86",
@@ -196,6 +197,21 @@ TOOLS = (
         "dpinst86.exe",
         "The 32-bit tool: a file name, or a path relative to the launcher's folder "
         "(x86\\DPInst.exe)",
+        "the 32-bit tool",
+    ),
+    # Started in place of the 64-bit tool on ARM64 Windows, where that one
+    # would run emulated; none by default. The suite's Windows runs no
+    # ARM64, so the 64-bit stand-in stands in for it in a package.
+    Tool(
+        "DPLAUNCH_TOOL_ARM64",
+        64,
+        "ARM64 tool: ",
+        "",
+        "dpinst64.exe",
+        "The ARM64 tool, started in place of the 64-bit one on ARM64 Windows: a file name, or a "
+        "path relative to the launcher's folder (arm64\\DPInst.exe); empty for none",
+        "the ARM64 tool",
+        optional=True,
     ),
 )
 

@@ -18,7 +18,7 @@ from dplaunch_tools.settings import table
 # The tools a launcher built with the default names starts, and the
 # stand-ins the suite copies under the names of a launcher's tools, by the
 # tool's setting.
-DEFAULT_TOOLS = {tool.setting: tool.default for tool in table.TOOLS}
+DEFAULT_TOOLS = {tool.setting: tool.default for tool in table.TOOLS if not tool.optional}
 STAND_INS = {tool.setting: tool.stand_in for tool in table.TOOLS}
 # The stand-in that tells the system's texts, a 32-bit program as the
 # launcher is.
