@@ -879,6 +879,23 @@ class SettingChecks(unittest.TestCase):
                 digest = hashlib.sha256(f"{path}\ndpinst86.exe".encode("utf-8")).hexdigest()
                 self.assertEqual(results.values["dplaunch_zip_suffix"], [f"-tools-{digest[:8]}"])
 
+    def test_arm64_tool_built(self):
+        """An ARM64 tool reaches the launchers' build beside the two, and the
+        ZIP's name carries it; none, and no macro is written for it, so the
+        launchers are built without the choice."""
+        status, _, results = check_in_table(["-DDPLAUNCH_TOOL_ARM64=arm64/DPInst.exe"])
+        self.assertEqual(status, 0)
+        tools = {tool.setting: results.values[f"{tool.setting}_PATH"][0] for tool in table.TOOLS}
+        header = configure_step.tool_names_header(tools)
+        self.assertIn("#define DPLAUNCH_TOOL_ARM64_PATH ", header)
+        paths = "dpinst64.exe\ndpinst86.exe\narm64\\DPInst.exe"
+        digest = hashlib.sha256(paths.encode("utf-8")).hexdigest()[:8]
+        self.assertEqual(results.values["dplaunch_zip_suffix"], [f"-tools-{digest}"])
+        status, _, results = check_in_table([])
+        tools = {tool.setting: results.values[f"{tool.setting}_PATH"][0] for tool in table.TOOLS}
+        self.assertNotIn("ARM64", configure_step.tool_names_header(tools))
+        self.assertEqual(results.values["dplaunch_zip_suffix"], [""])
+
     def test_default_tools_unsaid(self):
         """A configure says a tool's name only where it is not the
         default."""
