@@ -11,14 +11,8 @@ const USHORT kMachineArm64 = 0xAA64;
 }  // namespace
 
 bool IsWindowsOnArm64() {
-  // Already loaded into every process, so the lookup takes no reference.
-  HMODULE kernel32 = GetModuleHandleW(L"kernel32.dll");
-  if (kernel32 == nullptr) {
-    return false;
-  }
-  // Looked up, not imported: older kernels lack it, and the launcher must
-  // still load there.
-  FARPROC address = GetProcAddress(kernel32, "IsWow64Process2");
+  // Kernels before Windows 10 1511 lack it.
+  FARPROC address = FindKernelExport("IsWow64Process2");
   if (address == nullptr) {
     return false;
   }

@@ -5,14 +5,8 @@
 typedef UINT(WINAPI* GetSystemWow64DirectoryWFunction)(LPWSTR buffer, UINT size);
 
 bool CallGetSystemWow64Directory(WCHAR* folder, UINT* result) {
-  // Already loaded into every process, so the lookup takes no reference.
-  HMODULE kernel32 = GetModuleHandleW(L"kernel32.dll");
-  if (kernel32 == nullptr) {
-    return false;
-  }
-  // Looked up rather than imported: the oldest kernels lack the export, and
-  // an import would keep the program from loading there at all.
-  FARPROC address = GetProcAddress(kernel32, "GetSystemWow64DirectoryW");
+  // The oldest kernels lack the export.
+  FARPROC address = FindKernelExport("GetSystemWow64DirectoryW");
   if (address == nullptr) {
     return false;
   }

@@ -11,4 +11,13 @@ Function AsFunction(FARPROC address) {
   return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(address));
 }
 
+// The export NAME of kernel32, looked up rather than imported: an import
+// the running kernel lacks would keep the program from loading at all.
+// Null where it lacks it. The module is loaded into every process already,
+// so the lookup takes no reference.
+inline FARPROC FindKernelExport(const char* name) {
+  HMODULE kernel32 = GetModuleHandleW(L"kernel32.dll");
+  return kernel32 != nullptr ? GetProcAddress(kernel32, name) : nullptr;
+}
+
 #endif
