@@ -283,7 +283,3 @@ def names():
 
 def find_setting(name):
     return next(row for row in SETTINGS if row.name == name)
-
-
-def find_rule(name):
-    return next(row for row in RULES if row.name == name)
