@@ -82,11 +82,6 @@ def disassembly(path):
     ).stdout
 
 
-def optional_fields(data):
-    offset, _ = pe_file.optional_header(data)
-    return offset
-
-
 def check_i386_console(data, path):
     pe = pe_file.pe_header(data)
     (machine,) = struct.unpack_from("<H", data, pe + 4)
@@ -150,7 +145,7 @@ def check_probe_not_imported(data, path):
 
 
 def check_hardened_image(data, path):
-    offset = optional_fields(data)
+    offset, _ = pe_file.optional_header(data)
     (flags,) = struct.unpack_from("<H", data, offset + 70)
     for bit, name in HARDENING.items():
         if not flags & bit:
@@ -166,7 +161,7 @@ def check_hardened_image(data, path):
 
 def check_os_version(data, path):
     # Windows 2000 and XP refuse a file marked for a newer Windows.
-    offset = optional_fields(data)
+    offset, _ = pe_file.optional_header(data)
     versions = struct.unpack_from("<HH4xHH", data, offset + 40)
     if versions != (4, 0, 4, 0):
         raise Failed(f"OS and subsystem versions {versions}, not 4.0 and 4.0")

@@ -120,48 +120,13 @@ def declare(results, row, kind, default, help_text):
     results.lines.append(f"set({row} {quote(default)} CACHE {kind} {quote(help_text)})")
 
 
-def text_reason(name, text, derived=None):
-    """Why TEXT, a version field's text that NAME gives, is refused, or
-    None; DERIVED is (field, setting, prefix) where the field is made of
-    PREFIX and NAME's value, SETTING not being given."""
-    if any("\udc80" <= character <= "\udcff" for character in text):
-        return f"{name} is not UTF-8 text"
-    refused = [character for character in text if field_text.is_refused(character)]
-    if refused:
-        return (
-            f"{name} holds U+{ord(refused[0]):04X}, a character that breaks a line or "
-            "changes how the text around it reads"
-        )
-    own = text[len(derived[2]) :] if derived else text
-    if own.strip() == "":
-        return f"{name} is blanks alone; give a name, or leave it empty"
-    if own != own.strip():
-        end = "begins" if own[0].isspace() else "ends"
-        return (
-            f"{name} {end} with a blank, which nobody sees in the file's properties or the "
-            "elevation prompt; give it without"
-        )
-    count = len(text.encode("utf-16-le", "surrogatepass")) // 2
-    if count > field_text.LONGEST and derived:
-        field, setting, prefix = derived
-        own_count = count - len(prefix)
-        return (
-            f'{name} has {own_count} UTF-16 units; {field}, made of it as "{prefix}{name}" '
-            f"where {setting} is not given, would have {count}, and at most "
-            f"{field_text.LONGEST} fit a version field: give {setting}, or a shorter {name}"
-        )
-    if count > field_text.LONGEST:
-        return f"{name} has {count} UTF-16 units; at most {field_text.LONGEST} fit a version field"
-    return None
-
-
 def compose_branding(values, results):
     """The version resource's author's fields, as VALUE lines, and the
     signature's program name."""
     lines = []
 
     def field(fields, name, text, derived=None):
-        reason = text_reason(name, text, derived)
+        reason = field_text.find_fault(name, text, derived)
         if reason:
             results.refuse([name], reason)
             return
@@ -357,7 +322,7 @@ def check(values, results):
         if tool.optional and text == "":
             tools[tool.setting] = text
             continue
-        if any("\udc80" <= character <= "\udcff" for character in text):
+        if not field_text.is_utf8_text(text):
             reason = f"{tool.setting} is not UTF-8 text"
         else:
             reason = tool_name.find_fault(tool.setting, text)
